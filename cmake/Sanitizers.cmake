@@ -1,0 +1,11 @@
+# VEK_SANITIZE=address|undefined|thread instruments every target of the build.
+if (VEK_SANITIZE)
+    if (NOT VEK_SANITIZE MATCHES "^(address|undefined|thread)$")
+        message (FATAL_ERROR "VEK_SANITIZE must be address, undefined or thread")
+    endif ()
+    add_compile_options (-fsanitize=${VEK_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options (-fsanitize=${VEK_SANITIZE})
+    if (VEK_SANITIZE STREQUAL "undefined")
+        add_compile_options (-fno-sanitize-recover=undefined)
+    endif ()
+endif ()

@@ -1,0 +1,20 @@
+#include "EngineFactory.h"
+
+#include "engines/colour/ColourEngine.h"
+#include "engines/dynamics/DynamicsEngine.h"
+#include "engines/instrument/InstrumentEngine.h"
+#include "engines/time/TimeEngine.h"
+
+std::unique_ptr<Engine> createEngine (int productId)
+{
+    using namespace veksuite;
+
+    switch (familyOf (productId))
+    {
+        case EngineFamily::Dynamics:   return std::make_unique<Model<DynamicsEngine>> (productId);
+        case EngineFamily::Colour:     return std::make_unique<Model<ColourEngine>> (productId);
+        case EngineFamily::Time:       return std::make_unique<Model<TimeEngine>> (productId);
+        case EngineFamily::Instrument: break;
+    }
+    return std::make_unique<Model<InstrumentEngine>> (productId);
+}

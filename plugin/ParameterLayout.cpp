@@ -1,0 +1,26 @@
+#include "ParameterLayout.h"
+
+#include "catalogue/ProductDescriptor.h"
+
+#include <cstring>
+
+float skewForUnit (const char* unit)
+{
+    return (std::strcmp (unit, "Hz") == 0 || std::strcmp (unit, "ms") == 0) ? 0.45f : 1.0f;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int productId)
+{
+    const auto descriptor = veksuite::buildDescriptor (productId);
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (int row = 0; row < descriptor.count; ++row)
+    {
+        const auto& spec = descriptor.specs[row];
+        const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, 0.001f, skewForUnit (spec.unit), false);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 1 }, spec.label, range, spec.defaultValue));
+    }
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassParameterId, 1 }, "Bypass", false));
+    return layout;
+}

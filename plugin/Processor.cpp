@@ -1,0 +1,119 @@
+#include "Processor.h"
+
+#include "EngineFactory.h"
+#include "ParameterLayout.h"
+
+namespace
+{
+bool isInstrument (int productId) { return productId > 54; }
+} // namespace
+
+juce::AudioProcessor::BusesProperties Processor::busesFor (int productId)
+{
+    auto buses = BusesProperties();
+    if (! isInstrument (productId))
+        buses = buses.withInput ("Input", juce::AudioChannelSet::stereo(), true);
+    return buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+Processor::Processor (int id)
+    : juce::AudioProcessor (busesFor (id)),
+      engine (createEngine (id)),
+      productId (id),
+      descriptor (veksuite::buildDescriptor (id)),
+      parameters (*this, nullptr, "VekState", createParameterLayout (id)),
+      cabinetName ("Original procedural cabinet")
+{
+    for (int row = 0; row < descriptor.count; ++row)
+        parameterValues[(size_t) row] = parameters.getRawParameterValue (descriptor.specs[row].id);
+    bypassValue = parameters.getRawParameterValue (bypassParameterId);
+}
+
+Processor::~Processor() = default;
+
+const juce::String Processor::getName() const
+{
+    return juce::String ("Vek ") + descriptor.name;
+}
+
+bool Processor::acceptsMidi() const
+{
+    return isInstrument (productId);
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    if (productId >= 31 && productId <= 40)
+        return 30.0;
+    return isInstrument (productId) ? 10.0 : 0.0;
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::stereo() && output != juce::AudioChannelSet::mono())
+        return false;
+    if (isInstrument (productId))
+        return true;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameters.getParameter (bypassParameterId);
+}
+
+void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    analyserSampleRate = newSampleRate;
+    engine->prepare (newSampleRate, samplesPerBlock);
+    setLatencySamples (engine->latencySamples());
+}
+
+void Processor::releaseResources()
+{
+    engine->allNotesOff();
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+{
+    midi.clear();
+}
+
+void Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameters.copyState();
+    tree.setProperty ("product", productId, nullptr);
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (static_cast<int> (tree.getProperty ("product", productId)) != productId)
+        return;
+
+    parameters.replaceState (tree);
+}
+
+void Processor::resetToDefaults()
+{
+    for (int row = 0; row < descriptor.count; ++row)
+    {
+        auto* parameter = parameters.getParameter (descriptor.specs[row].id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        parameter->endChangeGesture();
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Engine.h"
+#include "catalogue/ProductDescriptor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The plug-in's audio processor. Everything product-specific (name, parameters, engine, buses,
+// MIDI, tail, state) follows from the ProductId given to the constructor.
+class Processor : public juce::AudioProcessor
+{
+public:
+    static constexpr int spectrumCapacity = 16384;
+    static constexpr int waveformLength = 256;
+
+    explicit Processor (int id);
+    ~Processor() override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The editor's DEFAULT button: every row back to its default, one host gesture each.
+    void resetToDefaults();
+
+private:
+    // Instruments have only the stereo output; every other product a stereo input and output.
+    static BusesProperties busesFor (int productId);
+
+    std::unique_ptr<Engine> engine;
+    std::array<std::atomic<float>*, veksuite::maxParameters> parameterValues {};
+    std::array<float, veksuite::maxParameters> smoothedValues {};
+    std::atomic<float>* bypassValue = nullptr;
+    float smoothingCoefficient = 0.001f;
+    float wetMix = 1.0f;
+    std::vector<float> dryDelayLeft, dryDelayRight;
+    std::size_t dryDelayIndex = 0;
+    std::array<bool, 128> heldNotes {}, sustainedNotes {};
+    bool sustainPedal = false;
+    double sampleRate = 48000.0;
+    double cabinetRate = 48000.0;
+    std::vector<float> cabinetImpulse;
+
+public:
+    // Output frames of the equaliser products for the editor's analyser: single producer (audio
+    // thread, writes frames and spectrumWriteCount), single consumer (writes spectrumReadCount).
+    std::array<std::array<float, 2>, spectrumCapacity> spectrumFifo {};
+    std::atomic<std::uint32_t> spectrumWriteCount { 0 }, spectrumReadCount { 0 };
+    std::atomic<double> analyserSampleRate { 48000.0 };
+    std::array<std::atomic<float>, 4> bandMeters {};
+
+    const int productId;
+    const veksuite::ProductDescriptor descriptor;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionMeter { 0.0f };
+    // Every eighth left output sample, read by the editor without ordering.
+    std::array<std::atomic<float>, waveformLength> waveform {};
+    std::atomic<std::uint32_t> waveformWriteCount { 0 }, waveformSampleCount { 0 };
+    juce::String cabinetName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// One function per vek-host command. Each prints its result on stdout and returns the process
+// exit status; failures print one line on stderr.
+int runInfo (const juce::StringArray& arguments);
+
+int fail (const juce::String& message);

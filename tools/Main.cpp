@@ -1,0 +1,29 @@
+#include "Commands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+// vek-host: a command-line VST3 host for the suite's bundles.
+int fail (const juce::String& message)
+{
+    std::cerr << "vek-host: " << message << std::endl;
+    return 1;
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    const auto command = arguments.isEmpty() ? juce::String() : arguments[0];
+    arguments.remove (0);
+
+    if (command == "info")
+        return runInfo (arguments);
+
+    return fail ("usage: vek-host info <bundle>");
+}
