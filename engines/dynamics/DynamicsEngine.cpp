@@ -1,7 +1,9 @@
 #include "DynamicsEngine.h"
+#include "Envelope.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace veksuite
 {
@@ -9,20 +11,111 @@ namespace veksuite
 DynamicsEngine::DynamicsEngine (ProductId productId)
     : product (productId), descriptor (buildDynamicsDescriptor (productId))
 {
+    gain.fill (1.0f);
+    for (int row = 0; row < descriptor.count; ++row)
+        defaultValues[(std::size_t) row] = previousRawValues[(std::size_t) row] = parameterSlots[(std::size_t) row] = descriptor.specs[row].defaultValue;
+    deriveRateConstants();
 }
 
 void DynamicsEngine::prepare (double newSampleRate, int)
 {
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 44100.0;
+
+    for (auto& section : sections)
+        section.reset();
+    envelope.fill (0.0f);
+    crossover.fill (0.0f);
+    ladder.fill (0.0);
+    previousInput.fill (0.0f);
+    smoother.fill (0.0);
+    lfoPhase = 0.0;
+    holdCounter = 0;
+    gateOpen = false;
+    framesWritten = 0;
+    reduction = 0.0f;
+    feedbackPeak = 0.0f;
+    bandMeter.fill (0.0f);
+    gain.fill (1.0f);
+    tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
+
+    if (product == 9)
+    {
+        lookaheadSamples = static_cast<int> (std::ceil (sampleRate * 0.01));
+        lookaheadFrames.assign ((std::size_t) lookaheadSamples + 1, { 0.0f, 0.0f });
+        treeLeaves = 1;
+        while (treeLeaves < lookaheadFrames.size())
+            treeLeaves *= 2;
+        peakTree.assign (2 * treeLeaves, 0.0f);
+    }
+    else
+    {
+        lookaheadSamples = 0;
+        lookaheadFrames.clear();
+        peakTree.clear();
+        treeLeaves = 1;
+    }
+
+    deriveRateConstants();
 }
 
-void DynamicsEngine::process (float&, float&, const float*)
+void DynamicsEngine::deriveRateConstants()
 {
+    tidewaterAttack = followerCoefficient (5.0, sampleRate);
+    tidewaterRelease = followerCoefficient (100.0, sampleRate);
+}
+
+void DynamicsEngine::process (float& left, float& right, const float* values)
+{
+    // Sanitise only when the raw values differ (bit for bit) from the previous frame's; slots at
+    // and above the row count are never written, so they keep reading 0.
+    const float* raw = values != nullptr ? values : defaultValues.data();
+    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
+    if (std::memcmp (raw, previousRawValues.data(), rowBytes) != 0)
+    {
+        std::memcpy (previousRawValues.data(), raw, rowBytes);
+        for (int row = 0; row < descriptor.count; ++row)
+        {
+            const auto& spec = descriptor.specs[row];
+            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], spec.minimum, spec.maximum) : spec.defaultValue;
+        }
+    }
+    const float* p = parameterSlots.data();
+
+    const float inLeft = std::isfinite (left) ? left : 0.0f;
+    const float inRight = std::isfinite (right) ? right : 0.0f;
+
+    Frame frame { inLeft, inRight };
+    switch (product)
+    {
+        case 17: frame = processTidewater (inLeft, inRight, p); break;
+        default: break; // ProductIds 0, 1 and the products still to come pass the input through
+    }
+
+    left = inLeft + (frame.left - inLeft) * frame.mix;
+    right = inRight + (frame.right - inRight) * frame.mix;
+    reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
 }
 
 float DynamicsEngine::bandGain (int band) const
 {
-    return bandMeter[std::clamp (band, 0, 3)];
+    return bandMeter[(std::size_t) std::clamp (band, 0, 3)];
+}
+
+void DynamicsEngine::designStage (int stage, int kind, double frequency, double q, double gainDb)
+{
+    auto& leftSection = sections[(std::size_t) (2 * stage)];
+    auto& rightSection = sections[(std::size_t) (2 * stage + 1)];
+    if (designSection (leftSection, kind, frequency, q, gainDb, sampleRate))
+        copyDesign (leftSection, rightSection);
+}
+
+void DynamicsEngine::processStage (int stage, int kind, double frequency, double q, double gainDb, float& left, float& right)
+{
+    designStage (stage, kind, frequency, q, gainDb);
+    double x0 = left, x1 = right;
+    processStereo (sections[(std::size_t) (2 * stage)], sections[(std::size_t) (2 * stage + 1)], x0, x1);
+    left = static_cast<float> (x0);
+    right = static_cast<float> (x1);
 }
 
 } // namespace veksuite

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "BiquadSection.h"
 #include "catalogue/ProductDescriptor.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
-// Signal processing of the Dynamics family (ProductIds 0..20): one stereo frame per call,
-// the product chosen at construction.
+// Signal processing of the Dynamics family (ProductIds 0..20): one stereo frame per call, the
+// product chosen at construction. Each product is a member function the dispatch in process()
+// calls; all state lives in the members below and is allocated only in prepare().
 namespace veksuite
 {
 
 class DynamicsEngine
 {
 public:
+    static constexpr int stageCount = 16;
+
     explicit DynamicsEngine (ProductId productId);
 
     void prepare (double newSampleRate, int maximumBlockSize);
@@ -27,13 +33,60 @@ public:
     void setPitchBend (float) {}
     void setImpulseResponse (const std::vector<float>&) {}
 
+    double currentSampleRate() const { return sampleRate; }
+    const BiquadSection& section (int index) const { return sections[(std::size_t) index]; }
+    float envelopeOf (int band) const { return envelope[(std::size_t) band]; }
+
 private:
+    struct Frame
+    {
+        float left, right; // processed pair
+        float mix = 1.0f;
+        float reduction = 0.0f;
+    };
+
+    // Designs both sections of a stage (left 2s, right 2s + 1) with the engine's rate, then
+    // filters left and right through them in place. The two sections of a stage always share
+    // one design, so the right one receives a copy of the left one's instead of a second design.
+    void processStage (int stage, int kind, double frequency, double q, double gainDb, float& left, float& right);
+    void designStage (int stage, int kind, double frequency, double q, double gainDb);
+    void deriveRateConstants();
+    void refreshTidewaterLevels (float threshold);
+
+    Frame processTidewater (float inLeft, float inRight, const float* p);
+
     ProductId product;
     ProductDescriptor descriptor;
     double sampleRate = 44100.0;
+    double lfoPhase = 0.0;
     int lookaheadSamples = 0;
+    int holdCounter = 0;
+    bool gateOpen = false;
+    std::uint64_t framesWritten = 0;
     float reduction = 0.0f;
-    float bandMeter[4] {};
+    float feedbackPeak = 0.0f;
+    std::array<float, 4> bandMeter {};
+    std::array<BiquadSection, 2 * stageCount> sections {};
+    std::array<float, 4> envelope {};
+    std::array<float, 8> gain {};
+    std::array<float, 4> crossover {};
+    std::array<double, 8> ladder {};
+    std::array<float, 2> previousInput {};
+    std::array<double, 2> smoother {};
+    std::vector<std::array<float, 2>> lookaheadFrames;
+    std::vector<float> peakTree;
+    std::size_t treeLeaves = 1;
+
+    // Derived once per sample rate or threshold, never per frame: Tidewater's detector
+    // coefficients and the envelope levels that are certainly below the threshold or past the
+    // full range, where the logarithm cannot change the result.
+    // The sanitised parameters of the current frame, the raw values they came from, and the row
+    // defaults used when process() gets no values.
+    std::array<float, maxParameters> parameterSlots {}, previousRawValues {}, defaultValues {};
+    float tidewaterAttack = 0.0f, tidewaterRelease = 0.0f;
+    float tidewaterDetectorScale = -1.0f, tidewaterDetectorQ = -1.0f;
+    float tidewaterThreshold = 1.0f;
+    float tidewaterIdleBelow = 0.0f, tidewaterFullAbove = 0.0f;
 };
 
 } // namespace veksuite

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
+// One second-order filter section in transposed direct form II, designed from the Audio EQ
+// Cookbook formulas. The design it holds is cached, so re-designing with identical arguments
+// costs one comparison, and a re-design never touches the state.
+namespace veksuite
+{
+
+enum FilterKind
+{
+    LowPass = 0,
+    HighPass = 1,
+    BandPass = 2, // constant 0 dB peak gain
+    Peak = 3,
+    LowShelf = 4,
+    HighShelf = 5
+};
+
+struct BiquadSection
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+    double frequency = -1.0, q = -1.0, gainDb = -999.0, sampleRate = -1.0;
+    int kind = 0;
+    // cos and sin of the cached design's w0, reused when only the gain changes.
+    double cosW0 = 1.0, sinW0 = 0.0;
+
+    void reset() { *this = BiquadSection(); }
+
+    // Filters one sample; states below 1e-25 are flushed to exactly 0 so tails never go denormal.
+    double process (double x)
+    {
+        const double y = b0 * x + z1;
+        z1 = flush (b1 * x - a1 * y + z2);
+        z2 = flush (b2 * x - a2 * y);
+        return y;
+    }
+
+    static double flush (double value) { return std::fabs (value) < 1e-25 ? 0.0 : value; }
+};
+
+// Filters one sample through each section of a stereo stage, whose two sections share one design
+// (the left one's coefficients are used for both). Computes exactly what two process() calls do,
+// with both channels in one pair of SSE2 lanes where the target has them.
+inline void processStereo (BiquadSection& left, BiquadSection& right, double& x0, double& x1)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d x = _mm_set_pd (x1, x0);
+    const __m128d z1 = _mm_set_pd (right.z1, left.z1);
+    const __m128d z2 = _mm_set_pd (right.z2, left.z2);
+    const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (left.b0), x), z1);
+    __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (left.b1), x), _mm_mul_pd (_mm_set1_pd (left.a1), y)), z2);
+    __m128d n2 = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (left.b2), x), _mm_mul_pd (_mm_set1_pd (left.a2), y));
+    // Flush: keep a lane only where |value| >= 1e-25 (the sign bit masked off for the test).
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d bound = _mm_set1_pd (1e-25);
+    n1 = _mm_and_pd (n1, _mm_cmpge_pd (_mm_and_pd (n1, magnitude), bound));
+    n2 = _mm_and_pd (n2, _mm_cmpge_pd (_mm_and_pd (n2, magnitude), bound));
+    _mm_storel_pd (&left.z1, n1);
+    _mm_storeh_pd (&right.z1, n1);
+    _mm_storel_pd (&left.z2, n2);
+    _mm_storeh_pd (&right.z2, n2);
+    _mm_storel_pd (&x0, y);
+    _mm_storeh_pd (&x1, y);
+#else
+    x0 = left.process (x0);
+    x1 = right.process (x1);
+#endif
+}
+
+// (Re)designs a section. The frequency is kept within 5 Hz .. 0.45 * sampleRate and q within
+// 0.2 .. 20. Returns false when the clamped design equals the cached one (nothing changes).
+bool designSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate);
+
+// Gives the second section the first one's design (coefficients and cache), keeping its state.
+void copyDesign (const BiquadSection& from, BiquadSection& to);
+
+} // namespace veksuite

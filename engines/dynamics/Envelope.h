@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cmath>
+
+// The detector envelope rule shared by the Dynamics products (a one-pole follower with separate
+// attack and release times) and the soft-knee gain computer.
+namespace veksuite
+{
+
+// Per-sample coefficient of a one-pole follower with time constant timeMs:
+// 1 - exp(-1 / (T fs 0.001)), computed through expm1 for precision and stored as a float.
+inline float followerCoefficient (double timeMs, double sampleRate)
+{
+    return static_cast<float> (-std::expm1 (-1.0 / (timeMs * sampleRate * 0.001)));
+}
+
+// Moves the envelope towards the detector value with the attack coefficient when rising and the
+// release coefficient otherwise; flushes it to exactly 0 below 1e-25.
+inline float followEnvelope (float envelope, float detector, float attack, float release)
+{
+    const float coefficient = detector > envelope ? attack : release;
+    envelope += coefficient * (detector - envelope);
+    return std::fabs (envelope) < 1e-25f ? 0.0f : envelope;
+}
+
+// Soft-knee reduction in dB for an overshoot (level - threshold, dB), a slope (usually
+// 1 - 1/ratio) and a knee width > 0: 0 below the knee, quadratic inside it, linear above.
+inline float kneeReduction (float overshoot, float slope, float width)
+{
+    if (overshoot <= -width / 2.0f)
+        return 0.0f;
+    if (overshoot < width / 2.0f)
+    {
+        const float into = overshoot + width / 2.0f;
+        return slope * into * into / (2.0f * width);
+    }
+    return slope * overshoot;
+}
+
+// Level in dB of a linear amplitude, floored at 1e-12 (-240 dB), in float.
+inline float levelDb (float amplitude)
+{
+    return 20.0f * std::log10 (amplitude > 1e-12f ? amplitude : 1e-12f);
+}
+
+} // namespace veksuite

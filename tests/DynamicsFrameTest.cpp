@@ -1,0 +1,285 @@
+#include "engines/dynamics/BiquadSection.h"
+#include "engines/dynamics/DynamicsEngine.h"
+#include "engines/dynamics/Envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <cstring>
+#include <limits>
+
+using namespace veksuite;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// |H(e^jw)| in dB of a section's normalised coefficients, evaluated directly.
+double magnitudeDb (const BiquadSection& s, double frequency, double sampleRate)
+{
+    const auto z = std::polar (1.0, -2.0 * pi * frequency / sampleRate); // z^-1
+    const auto h = (s.b0 + s.b1 * z + s.b2 * z * z) / (1.0 + s.a1 * z + s.a2 * z * z);
+    return 20.0 * std::log10 (std::abs (h));
+}
+
+BiquadSection designed (int kind, double frequency, double q, double gainDb, double sampleRate = 48000.0)
+{
+    BiquadSection section;
+    designSection (section, kind, frequency, q, gainDb, sampleRate);
+    return section;
+}
+
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+TEST (BiquadDesign, ResponsesMeetTheirDefiningPoints)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        double frequency, q, gainDb;
+        double probeHz, expectedDb;
+    };
+    const Case cases[] = {
+        { "peak at centre", Peak, 1000.0, 1.0, 6.0, 1000.0, 6.0 },
+        { "deep narrow cut", Peak, 120.0, 5.0, -18.0, 120.0, -18.0 },
+        { "band-pass peaks at 0 dB", BandPass, 2800.0, 0.7, 0.0, 2800.0, 0.0 },
+        { "band-pass ignores gain", BandPass, 600.0, 2.0, 12.0, 600.0, 0.0 },
+        { "low-pass is Q at its corner", LowPass, 2000.0, 2.0, 0.0, 2000.0, 20.0 * std::log10 (2.0) },
+        { "low-pass passes DC", LowPass, 2000.0, 0.707, 0.0, 0.0, 0.0 },
+        { "high-pass is Q at its corner", HighPass, 300.0, 0.5, 0.0, 300.0, 20.0 * std::log10 (0.5) },
+        { "high-pass passes Nyquist", HighPass, 300.0, 0.707, 0.0, 24000.0, 0.0 },
+        { "low shelf at DC", LowShelf, 200.0, 0.7, 9.0, 0.0, 9.0 },
+        { "high shelf at Nyquist", HighShelf, 5000.0, 1.0, -7.5, 24000.0, -7.5 },
+        { "shelf half gain at corner", LowShelf, 200.0, 1.0, 12.0, 200.0, 6.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (magnitudeDb (designed (c.kind, c.frequency, c.q, c.gainDb), c.probeHz, 48000.0), c.expectedDb, 1e-9) << c.what;
+}
+
+TEST (BiquadDesign, ZeroDecibelPeakAndShelvesAreExactlyTransparent)
+{
+    for (int kind : { Peak, LowShelf, HighShelf })
+    {
+        auto section = designed (kind, 700.0, 0.9, 0.0);
+        EXPECT_EQ (section.b0, 1.0) << kind;
+        EXPECT_EQ (section.b1, section.a1) << kind;
+        EXPECT_EQ (section.b2, section.a2) << kind;
+        for (int i = 0; i < 1000; ++i)
+        {
+            const double x = std::sin (0.3 * i) * 0.9;
+            ASSERT_EQ (section.process (x), x) << kind;
+        }
+        EXPECT_EQ (section.z1, 0.0);
+        EXPECT_EQ (section.z2, 0.0);
+    }
+}
+
+TEST (BiquadDesign, FrequencyAndQAreClamped)
+{
+    struct Case
+    {
+        double frequency, q, sampleRate;
+        double designedFrequency, designedQ;
+    };
+    const Case cases[] = {
+        { 30000.0, 1.0, 48000.0, 21600.0, 1.0 },
+        { 2.0, 1.0, 48000.0, 5.0, 1.0 },
+        { 18000.0, 1.0, 44100.0, 18000.0, 1.0 },
+        { 9000.0, 1.0, 8000.0, 3600.0, 1.0 },
+        { 1000.0, 0.05, 48000.0, 1000.0, 0.2 },
+        { 1000.0, 80.0, 48000.0, 1000.0, 20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto section = designed (Peak, c.frequency, c.q, 3.0, c.sampleRate);
+        EXPECT_EQ (section.frequency, c.designedFrequency);
+        EXPECT_EQ (section.q, c.designedQ);
+        EXPECT_NEAR (magnitudeDb (section, c.designedFrequency, c.sampleRate), 3.0, 1e-9);
+    }
+}
+
+TEST (BiquadDesign, RedesignKeepsStateAndIdenticalDesignChangesNothing)
+{
+    BiquadSection section;
+    EXPECT_TRUE (designSection (section, Peak, 500.0, 1.0, 6.0, 48000.0));
+    for (int i = 0; i < 50; ++i)
+        section.process (i % 7 == 0 ? 1.0 : -0.25);
+
+    BiquadSection before = section;
+    EXPECT_FALSE (designSection (section, Peak, 500.0, 1.0, 6.0, 48000.0));
+    EXPECT_EQ (std::memcmp (&before, &section, sizeof (section)), 0);
+
+    EXPECT_TRUE (designSection (section, Peak, 500.0, 1.0, -3.0, 48000.0));
+    EXPECT_EQ (section.z1, before.z1);
+    EXPECT_EQ (section.z2, before.z2);
+    EXPECT_NE (section.b0, before.b0);
+    // Only the gain changed: the result equals a fresh design with the new gain.
+    const auto fresh = designed (Peak, 500.0, 1.0, -3.0);
+    EXPECT_EQ (section.b0, fresh.b0);
+    EXPECT_EQ (section.b1, fresh.b1);
+    EXPECT_EQ (section.a2, fresh.a2);
+
+    // An unknown kind keeps the existing coefficients.
+    const auto coefficients = section.b0;
+    designSection (section, 9, 800.0, 1.0, 0.0, 48000.0);
+    EXPECT_EQ (section.b0, coefficients);
+}
+
+TEST (BiquadDesign, ResetSectionPassesInputUntilDesigned)
+{
+    BiquadSection section;
+    for (double x : { 0.5, -1.0, 0.25 })
+        EXPECT_EQ (section.process (x), x);
+}
+
+TEST (BiquadDesign, DecayingStatesNeverGoBelowTheFlushBound)
+{
+    // Every state is either exactly 0 or at least 1e-25 in magnitude, so no tail reaches the
+    // denormal range. The bells and band-passes reach exact silence; a very resonant low bell, or
+    // a low-pass whose a1 exceeds 1 in magnitude, may instead keep a limit cycle between 1e-25
+    // and 1e-22 (below -440 dB) that the flush of one of the two states sustains.
+    struct Case
+    {
+        int kind;
+        double frequency, q, gainDb;
+        bool reachesZero;
+    };
+    const Case cases[] = {
+        { Peak, 1000.0, 1.0, 6.0, true },
+        { BandPass, 120.0, 1.0, 0.0, true },
+        { LowPass, 5000.0, 0.707, 0.0, false },
+        { Peak, 60.0, 5.0, 18.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto section = designed (c.kind, c.frequency, c.q, c.gainDb);
+        section.process (1.0);
+        int silentFrames = -1;
+        for (int i = 0; i < 1'000'000; ++i)
+        {
+            section.process (0.0);
+            ASSERT_TRUE (section.z1 == 0.0 || std::abs (section.z1) >= 1e-25);
+            ASSERT_TRUE (section.z2 == 0.0 || std::abs (section.z2) >= 1e-25);
+            if (silentFrames < 0 && section.z1 == 0.0 && section.z2 == 0.0)
+                silentFrames = i;
+        }
+        if (c.reachesZero)
+            EXPECT_GE (silentFrames, 0) << c.kind << " at " << c.frequency;
+    }
+}
+
+TEST (OnePoleFollower, CoefficientsAtCommonRates)
+{
+    EXPECT_NEAR (followerCoefficient (5.0, 48000.0), 0.004158, 5e-7);
+    EXPECT_NEAR (followerCoefficient (100.0, 48000.0), 0.0002083, 5e-8);
+    EXPECT_NEAR (followerCoefficient (5.0, 44100.0), 0.004525, 5e-7);
+    EXPECT_NEAR (followerCoefficient (100.0, 44100.0), 0.0002267, 5e-8);
+}
+
+TEST (OnePoleFollower, StepCovers63PercentInOneTimeConstant)
+{
+    const float attack = followerCoefficient (5.0, 48000.0), release = followerCoefficient (100.0, 48000.0);
+    float e = 0.0f;
+    for (int i = 0; i < 240; ++i) // 5 ms
+        e = followEnvelope (e, 1.0f, attack, release);
+    EXPECT_NEAR (e, 1.0 - std::exp (-1.0), 2e-3);
+
+    e = 1.0f;
+    for (int i = 0; i < 4800; ++i) // 100 ms
+        e = followEnvelope (e, 0.0f, attack, release);
+    EXPECT_NEAR (e, std::exp (-1.0), 2e-3);
+
+    int frames = 0;
+    while (e != 0.0f)
+    {
+        e = followEnvelope (e, 0.0f, attack, release);
+        ASSERT_TRUE (e == 0.0f || e >= 1e-25f);
+        ++frames;
+    }
+    EXPECT_LT (frames, 48000 * 7); // 1e-25 lies 57.6 time constants below
+}
+
+TEST (KneeCurve, ZeroQuadraticLinearAndContinuous)
+{
+    const float slope = 0.75f, width = 6.0f;
+    EXPECT_EQ (kneeReduction (-3.0f, slope, width), 0.0f);
+    EXPECT_EQ (kneeReduction (-10.0f, slope, width), 0.0f);
+    EXPECT_FLOAT_EQ (kneeReduction (0.0f, slope, width), slope * 9.0f / 12.0f);
+    EXPECT_FLOAT_EQ (kneeReduction (3.0f, slope, width), slope * 3.0f);
+    EXPECT_FLOAT_EQ (kneeReduction (2.999f, slope, width), kneeReduction (3.001f, slope, width) - slope * 0.002f);
+    EXPECT_FLOAT_EQ (kneeReduction (10.0f, slope, width), 7.5f);
+}
+
+TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)
+{
+    for (int id : { 0, 1, 25 })
+    {
+        DynamicsEngine engine (id);
+        engine.prepare (48000.0, 512);
+        const float inputs[][2] = { { 0.5f, -0.25f }, { notANumber, 0.75f }, { -infinity, infinity }, { 1e-30f, -2.0f } };
+        for (const auto& in : inputs)
+        {
+            float left = in[0], right = in[1];
+            engine.process (left, right, nullptr);
+            EXPECT_EQ (left, std::isfinite (in[0]) ? in[0] : 0.0f);
+            EXPECT_EQ (right, std::isfinite (in[1]) ? in[1] : 0.0f);
+        }
+        EXPECT_EQ (engine.latencySamples(), 0);
+        EXPECT_EQ (engine.gainReduction(), 0.0f);
+        for (int band = 0; band < 4; ++band)
+            EXPECT_EQ (engine.bandGain (band), 0.0f);
+    }
+}
+
+TEST (DynamicsFrame, InvalidSampleRatesFallBackTo44100)
+{
+    DynamicsEngine engine (17);
+    EXPECT_EQ (engine.currentSampleRate(), 44100.0);
+    for (double rate : { 0.0, 4000.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -48000.0 })
+    {
+        engine.prepare (rate, 256);
+        EXPECT_EQ (engine.currentSampleRate(), 44100.0) << rate;
+    }
+    engine.prepare (8000.0, 256);
+    EXPECT_EQ (engine.currentSampleRate(), 8000.0);
+}
+
+TEST (DynamicsFrame, ParametersAreSanitisedPerRow)
+{
+    // Tidewater rows: ranges, frequency scale, Q, threshold, mix. The detectors show the design.
+    DynamicsEngine engine (17);
+    engine.prepare (48000.0, 512);
+    float left = 0.1f, right = 0.1f;
+    const float values[8] = { -6, -6, -6, -6, 1e9f, notANumber, -24, 100 };
+    engine.process (left, right, values);
+    const auto& lowDetector = engine.section (2 * 12);
+    EXPECT_EQ (lowDetector.frequency, 240.0); // scale clamped to 2
+    EXPECT_EQ (lowDetector.q, 1.0);           // NaN replaced by the default
+    EXPECT_EQ (lowDetector.kind, BandPass);
+
+    const float tooLow[8] = { -6, -6, -6, -6, -infinity, 0.0f, -24, 100 };
+    engine.process (left, right, tooLow);
+    EXPECT_EQ (engine.section (2 * 12).frequency, 120.0 * 1.0); // -infinity is not finite: default 1
+    EXPECT_EQ (engine.section (2 * 12).q, static_cast<double> (0.4f)); // 0.0 clamped to the row minimum
+}
+
+TEST (DynamicsFrame, MissingValueArrayRunsTheDefaults)
+{
+    DynamicsEngine withDefaults (17), withoutValues (17);
+    withDefaults.prepare (48000.0, 64);
+    withoutValues.prepare (48000.0, 64);
+    const float defaults[8] = { -6, -6, -6, -6, 1, 1, -24, 100 };
+    for (int i = 0; i < 4800; ++i)
+    {
+        const float x = 0.8f * std::sin (2.0f * 3.14159265f * 120.0f * static_cast<float> (i) / 48000.0f);
+        float l1 = x, r1 = -x, l2 = x, r2 = -x;
+        withDefaults.process (l1, r1, defaults);
+        withoutValues.process (l2, r2, nullptr);
+        ASSERT_EQ (l1, l2);
+        ASSERT_EQ (r1, r2);
+    }
+    EXPECT_LT (withoutValues.bandGain (0), 0.0f);
+}
