@@ -5,9 +5,24 @@
 #include "engines/instrument/InstrumentEngine.h"
 #include "engines/time/TimeEngine.h"
 
+namespace
+{
+EngineMaker substitute = nullptr;
+} // namespace
+
+EngineMaker substituteEngineMaker (EngineMaker maker)
+{
+    const auto previous = substitute;
+    substitute = maker;
+    return previous;
+}
+
 std::unique_ptr<Engine> createEngine (int productId)
 {
     using namespace veksuite;
+
+    if (substitute != nullptr)
+        return substitute (productId);
 
     switch (familyOf (productId))
     {

@@ -68,45 +68,6 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
     return parameters.getParameter (bypassParameterId);
 }
 
-void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
-{
-    sampleRate = newSampleRate;
-    analyserSampleRate = newSampleRate;
-    engine->prepare (newSampleRate, samplesPerBlock);
-    setLatencySamples (engine->latencySamples());
-}
-
-void Processor::releaseResources()
-{
-    engine->allNotesOff();
-}
-
-void Processor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
-{
-    midi.clear();
-}
-
-void Processor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto tree = parameters.copyState();
-    tree.setProperty ("product", productId, nullptr);
-    if (const auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void Processor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (static_cast<int> (tree.getProperty ("product", productId)) != productId)
-        return;
-
-    parameters.replaceState (tree);
-}
-
 void Processor::resetToDefaults()
 {
     for (int row = 0; row < descriptor.count; ++row)

@@ -42,10 +42,14 @@ public:
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation's work; false when the blob was refused and nothing changed.
+    bool applyState (const void* data, int sizeInBytes);
 
     // The editor's DEFAULT button: every row back to its default, one host gesture each.
     void resetToDefaults();
@@ -53,6 +57,14 @@ public:
 private:
     // Instruments have only the stereo output; every other product a stereo input and output.
     static BusesProperties busesFor (int productId);
+
+    // The per-frame loop shared by processBlock and processBlockBypassed.
+    void processFrames (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void handleMidi (const juce::MidiMessage& message);
+    float smoothTowards (float value, float target) const;
+    void publishSpectrumFrame (float left, float right);
+    void publishWaveformSample (float left);
+    bool feedsSpectrum() const { return productId >= 11 && productId <= 18; }
 
     std::unique_ptr<Engine> engine;
     std::array<std::atomic<float>*, veksuite::maxParameters> parameterValues {};
@@ -84,7 +96,8 @@ public:
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionMeter { 0.0f };
     // Every eighth left output sample, read by the editor without ordering.
     std::array<std::atomic<float>, waveformLength> waveform {};
-    std::atomic<std::uint32_t> waveformWriteCount { 0 }, waveformSampleCount { 0 };
+    std::atomic<std::uint32_t> waveformWriteCount { 0 };
+    std::uint32_t waveformSampleCount = 0; // frames since construction; only the audio thread uses it
     juce::String cabinetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -1,3 +1,4 @@
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,35 @@ struct HostRun
     int exitCode;
     juce::String output;
 };
+
+HostRun runHost (const juce::StringArray& arguments);
+
+// Writes a 32-bit float stereo WAV of programme-like material.
+void writeWav (const juce::File& file, int frames, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (2, frames);
+    juce::Random random (8);
+    for (int i = 0; i < frames; ++i)
+    {
+        const float t = static_cast<float> (i / sampleRate);
+        const float burst = (i / 4800) % 3 == 0 ? random.nextFloat() - 0.5f : 0.0f;
+        buffer.setSample (0, i, 0.6f * std::sin (2.0f * juce::MathConstants<float>::pi * 120.0f * t) + burst);
+        buffer.setSample (1, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 2800.0f * t) - burst);
+    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
 
 HostRun runHost (const juce::StringArray& arguments)
 {
@@ -72,4 +102,79 @@ TEST (Vst3Host, BadBundleIsAOneLineErrorWithStatus1)
     temporary.deleteFile();
     EXPECT_EQ (notABundle.exitCode, 1);
     EXPECT_TRUE (notABundle.output.startsWith ("vek-host: "));
+}
+
+TEST (Vst3Host, RenderWithBypassSwitchedOnEndsAsTheExactInput)
+{
+    const juce::TemporaryFile input (".wav"), output (".wav");
+    const double sampleRate = 48000.0;
+    writeWav (input.getFile(), 4 * 48000, sampleRate);
+
+    const auto run = runHost ({ "render", VEK_BUNDLE_PATH, input.getFile().getFullPathName(), output.getFile().getFullPathName(),
+                                "--set", "Low Range=-12", "--set", "Threshold=-40", "--block", "333", "--bypass-at", "1.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto summary = juce::JSON::parse (run.output);
+    EXPECT_EQ ((int) summary["frames"], 4 * 48000);
+    EXPECT_EQ ((int) summary["latencySamples"], 0);
+
+    const auto in = readWav (input.getFile());
+    const auto out = readWav (output.getFile());
+    ASSERT_EQ (out.getNumSamples(), in.getNumSamples());
+    ASSERT_EQ (out.getNumChannels(), 2);
+
+    // Before the switch the equaliser cuts; 1.5 s after it (the fade's weight has long fallen
+    // below the smallest float) every sample is the input's.
+    double cutEnergy = 0.0, inEnergy = 0.0;
+    for (int i = 24000; i < 72000; ++i)
+        cutEnergy += out.getSample (0, i) * out.getSample (0, i), inEnergy += in.getSample (0, i) * in.getSample (0, i);
+    EXPECT_LT (cutEnergy, 0.25 * inEnergy);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 3 * 48000; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (out.getSample (channel, i), in.getSample (channel, i)) << channel << " " << i;
+}
+
+TEST (Vst3Host, RenderErrorsAreOneLineAndKeepAnExistingOutput)
+{
+    const juce::TemporaryFile input (".wav"), output (".wav");
+    writeWav (input.getFile(), 4800, 44100.0);
+    output.getFile().replaceWithText ("keep me");
+    const auto path = output.getFile().getFullPathName();
+
+    const juce::StringArray failing[] = {
+        { "render", VEK_BUNDLE_PATH, "/nonexistent/in.wav", path },
+        { "render", VEK_BUNDLE_PATH, input.getFile().getFullPathName(), path, "--set", "Unknown=1" },
+        { "render", VEK_BUNDLE_PATH, input.getFile().getFullPathName(), path, "--set", "Q=9" },
+        { "render", VEK_BUNDLE_PATH, input.getFile().getFullPathName(), path, "--block", "0" },
+    };
+    for (const auto& arguments : failing)
+    {
+        const auto run = runHost (arguments);
+        EXPECT_EQ (run.exitCode, 1) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("vek-host: ")) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    }
+    EXPECT_EQ (output.getFile().loadFileAsString(), "keep me");
+}
+
+TEST (Vst3Host, SavedStateRestoresEveryParameterInAFreshInstance)
+{
+    const juce::TemporaryFile state (".state");
+    const auto saved = runHost ({ "state", VEK_BUNDLE_PATH, "--save", state.getFile().getFullPathName(),
+                                  "--set", "Low Range=-12.5", "--set", "Low Mid Range=3", "--set", "High Mid Range=18",
+                                  "--set", "High Range=-18", "--set", "Frequency Scale=1.7", "--set", "Q=4.2",
+                                  "--set", "Threshold=-51", "--set", "Mix=42", "--set", "Bypass=1" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    const auto loaded = runHost ({ "state", VEK_BUNDLE_PATH, "--load", state.getFile().getFullPathName() });
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    const auto parameters = juce::JSON::parse (loaded.output);
+    const char* expected[][2] = { { "Low Range", "-12.500" }, { "Low Mid Range", "3.000" }, { "High Mid Range", "18.000" },
+                                  { "High Range", "-18.000" }, { "Frequency Scale", "1.700" }, { "Q", "4.200" },
+                                  { "Threshold", "-51.000" }, { "Mix", "42.000" }, { "Bypass", "On" } };
+    ASSERT_EQ (parameters.size(), 9);
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ (parameters[i]["name"].toString(), expected[i][0]);
+        EXPECT_EQ (parameters[i]["text"].toString(), expected[i][1]) << expected[i][0];
+    }
 }

@@ -5,5 +5,7 @@
 // One function per vek-host command. Each prints its result on stdout and returns the process
 // exit status; failures print one line on stderr.
 int runInfo (const juce::StringArray& arguments);
+int runRender (const juce::StringArray& arguments);
+int runState (const juce::StringArray& arguments);
 
 int fail (const juce::String& message);

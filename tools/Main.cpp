@@ -24,6 +24,10 @@ int main (int argc, char* argv[])
 
     if (command == "info")
         return runInfo (arguments);
+    if (command == "render")
+        return runRender (arguments);
+    if (command == "state")
+        return runState (arguments);
 
-    return fail ("usage: vek-host info <bundle>");
+    return fail ("usage: vek-host info|render|state <bundle> ...");
 }

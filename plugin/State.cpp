@@ -1,0 +1,56 @@
+#include "Processor.h"
+
+#include <cmath>
+
+// Host state: the parameter tree tagged with the ProductId, in JUCE's binary XML wrapping
+// ("VC2!", length, single-line XML, a closing zero byte). States of other products and malformed
+// blobs are ignored as a whole.
+
+namespace
+{
+// A PARAM whose value is present but not a finite number cannot come from this plug-in; such a
+// state is refused rather than handing NaN or infinity to the host's parameters.
+bool hasOnlyFiniteValues (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child.hasProperty ("value") && ! std::isfinite (static_cast<double> (child.getProperty ("value"))))
+            return false;
+    return true;
+}
+} // namespace
+
+void Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameters.copyState();
+    tree.setProperty ("product", productId, nullptr);
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    applyState (data, sizeInBytes);
+}
+
+bool Processor::applyState (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (static_cast<int> (tree.getProperty ("product", productId)) != productId || ! hasOnlyFiniteValues (tree))
+        return false;
+
+    // A parameter without a child in the restored tree keeps its value. JUCE 7.0.5's replaceState
+    // would reset it to its default, so such parameters get a child holding their current value.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+        if (! tree.getChildWithProperty ("id", id).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", parameters.getRawParameterValue (id)->load() } }), nullptr);
+    }
+
+    parameters.replaceState (tree);
+    return true;
+}
