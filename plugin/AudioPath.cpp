@@ -69,10 +69,16 @@ void Processor::processFrames (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     for (int row = 0; row < descriptor.count; ++row)
         targets[(std::size_t) row] = parameterValues[(std::size_t) row]->load();
     const float wetTarget = bypassed ? 0.0f : 1.0f;
+    // Values that have reached their targets stay there for the whole block.
+    bool settled = true;
+    for (int row = 0; row < descriptor.count; ++row)
+        settled = settled && smoothedValues[(std::size_t) row] == targets[(std::size_t) row];
 
     auto nextEvent = midi.cbegin();
     // The rings are sized by prepareToPlay; a block that arrives before it runs without delay.
+    // The latency only changes in prepareToPlay, so one read serves the whole block.
     const std::size_t ringLength = dryDelayLeft.size();
+    const bool delayedDry = engine->latencySamples() != 0;
     float inputPeakOfBlock = 0.0f, outputPeakOfBlock = 0.0f;
 
     for (int i = 0; i < frames; ++i)
@@ -80,7 +86,7 @@ void Processor::processFrames (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         for (; instrument && nextEvent != midi.cend() && (*nextEvent).samplePosition <= i; ++nextEvent)
             handleMidi ((*nextEvent).getMessage());
 
-        for (int row = 0; row < descriptor.count; ++row)
+        for (int row = 0; ! settled && row < descriptor.count; ++row)
             smoothedValues[(std::size_t) row] = smoothTowards (smoothedValues[(std::size_t) row], targets[(std::size_t) row]);
 
         const float inLeft = left[i];
@@ -91,8 +97,8 @@ void Processor::processFrames (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         {
             dryDelayLeft[dryDelayIndex] = inLeft;
             dryDelayRight[dryDelayIndex] = inRight;
-            next = (dryDelayIndex + 1) % ringLength;
-            if (engine->latencySamples() != 0)
+            next = dryDelayIndex + 1 == ringLength ? 0 : dryDelayIndex + 1;
+            if (delayedDry)
             {
                 dryLeft = dryDelayLeft[next];
                 dryRight = dryDelayRight[next];
@@ -102,7 +108,8 @@ void Processor::processFrames (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
         float wetLeft = inLeft, wetRight = inRight;
         engine->process (wetLeft, wetRight, smoothedValues.data());
-        wetMix = smoothTowards (wetMix, wetTarget);
+        if (wetMix != wetTarget)
+            wetMix = smoothTowards (wetMix, wetTarget);
 
         float outLeft = dryLeft + (wetLeft - dryLeft) * wetMix;
         float outRight = dryRight + (wetRight - dryRight) * wetMix;

@@ -7,5 +7,7 @@
 int runInfo (const juce::StringArray& arguments);
 int runRender (const juce::StringArray& arguments);
 int runState (const juce::StringArray& arguments);
+int runProgramme (const juce::StringArray& arguments);
+int runActivity (const juce::StringArray& arguments);
 
 int fail (const juce::String& message);

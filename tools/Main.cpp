@@ -28,6 +28,10 @@ int main (int argc, char* argv[])
         return runRender (arguments);
     if (command == "state")
         return runState (arguments);
+    if (command == "programme")
+        return runProgramme (arguments);
+    if (command == "activity")
+        return runActivity (arguments);
 
-    return fail ("usage: vek-host info|render|state <bundle> ...");
+    return fail ("usage: vek-host info|render|state <bundle> ... | programme <out.wav> | activity <in.wav> ...");
 }
