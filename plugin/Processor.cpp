@@ -1,7 +1,9 @@
 #include "Processor.h"
 
 #include "EngineFactory.h"
+#include "FileFlows.h"
 #include "ParameterLayout.h"
+#include "editor/Editor.h"
 
 namespace
 {
@@ -50,7 +52,7 @@ double Processor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -77,4 +79,14 @@ void Processor::resetToDefaults()
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
         parameter->endChangeGesture();
     }
+}
+
+void Processor::savePreset (Editor& editor)
+{
+    launchFileChooser (editor, editor.fileChooser, PresetFileMode::savePreset);
+}
+
+void Processor::loadPreset (Editor& editor)
+{
+    launchFileChooser (editor, editor.fileChooser, PresetFileMode::loadPreset);
 }

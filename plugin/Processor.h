@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class Editor;
+
 // The plug-in's audio processor. Everything product-specific (name, parameters, engine, buses,
 // MIDI, tail, state) follows from the ProductId given to the constructor.
 class Processor : public juce::AudioProcessor
@@ -53,6 +55,9 @@ public:
 
     // The editor's DEFAULT button: every row back to its default, one host gesture each.
     void resetToDefaults();
+    // The editor's SAVE and LOAD buttons: asynchronous choosers held by the editor.
+    void savePreset (Editor& editor);
+    void loadPreset (Editor& editor);
 
 private:
     // Instruments have only the stereo output; every other product a stereo input and output.

@@ -9,5 +9,6 @@ int runRender (const juce::StringArray& arguments);
 int runState (const juce::StringArray& arguments);
 int runProgramme (const juce::StringArray& arguments);
 int runActivity (const juce::StringArray& arguments);
+int runSnapshot (const juce::StringArray& arguments);
 
 int fail (const juce::String& message);

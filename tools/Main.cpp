@@ -32,6 +32,8 @@ int main (int argc, char* argv[])
         return runProgramme (arguments);
     if (command == "activity")
         return runActivity (arguments);
+    if (command == "snapshot")
+        return runSnapshot (arguments);
 
-    return fail ("usage: vek-host info|render|state <bundle> ... | programme <out.wav> | activity <in.wav> ...");
+    return fail ("usage: vek-host info|render|state <bundle> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
 }
