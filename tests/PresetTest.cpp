@@ -148,7 +148,6 @@ TEST_F (Presets, ClosedEditorMakesTheCompletionDoNothing)
     save (folder.getChildFile ("open"));
     EXPECT_TRUE (folder.getChildFile ("open.vekpreset").existsAsFile());
 
-    processor.editorBeingDeleted (editor.get());
     editor.reset();
     save (folder.getChildFile ("closed"));
     load (folder.getChildFile ("open.vekpreset"));

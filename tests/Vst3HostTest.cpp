@@ -1,5 +1,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +180,47 @@ TEST (Vst3Host, SavedStateRestoresEveryParameterInAFreshInstance)
         EXPECT_EQ (parameters[i]["name"].toString(), expected[i][0]);
         EXPECT_EQ (parameters[i]["text"].toString(), expected[i][1]) << expected[i][0];
     }
+}
+
+namespace
+{
+juce::Image readPng (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return juce::PNGImageFormat().decodeImage (stream);
+}
+} // namespace
+
+TEST (Vst3Host, SnapshotRendersAnyProductsEditor)
+{
+    const juce::TemporaryFile picture (".png");
+    for (const auto& [product, width, height] : { std::tuple { "17", 1100, 779 }, std::tuple { "60", 1100, 981 } })
+    {
+        const auto run = runHost ({ "snapshot", "--product", product, picture.getFile().getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto image = readPng (picture.getFile());
+        EXPECT_EQ (image.getWidth(), width);
+        EXPECT_EQ (image.getHeight(), height);
+    }
+    const auto wide = runHost ({ "snapshot", "--product", "17", picture.getFile().getFullPathName(), "--width", "1650" });
+    ASSERT_EQ (wide.exitCode, 0) << wide.output;
+    EXPECT_EQ (readPng (picture.getFile()).getHeight(), 1168); // the largest window the limits allow
+    EXPECT_EQ (runHost ({ "snapshot", "--product", "99", picture.getFile().getFullPathName() }).exitCode, 1);
+}
+
+// The plug-in's editor opened through the VST3 interface in a real window (./vek test provides
+// an X server when there is no display).
+TEST (Vst3Host, EditorOpensInAWindowAndPaints)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display: run ./vek test, which starts Xvfb, or set DISPLAY";
+    const juce::TemporaryFile picture (".png");
+    const auto run = runHost ({ "editor", VEK_BUNDLE_PATH, picture.getFile().getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto image = readPng (picture.getFile());
+    ASSERT_EQ (image.getWidth(), 1100);
+    ASSERT_EQ (image.getHeight(), 779);
+    // The painted front panel: the dark left rail and the light brushed plate beside it.
+    EXPECT_LT (image.getPixelAt (10, 300).getPerceivedBrightness(), 0.3f);
+    EXPECT_GT (image.getPixelAt (500, 300).getPerceivedBrightness(), 0.6f);
 }

@@ -10,5 +10,6 @@ int runState (const juce::StringArray& arguments);
 int runProgramme (const juce::StringArray& arguments);
 int runActivity (const juce::StringArray& arguments);
 int runSnapshot (const juce::StringArray& arguments);
+int runEditor (const juce::StringArray& arguments);
 
 int fail (const juce::String& message);

@@ -34,6 +34,8 @@ int main (int argc, char* argv[])
         return runActivity (arguments);
     if (command == "snapshot")
         return runSnapshot (arguments);
+    if (command == "editor")
+        return runEditor (arguments);
 
-    return fail ("usage: vek-host info|render|state <bundle> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
+    return fail ("usage: vek-host info|render|state|editor <bundle> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
 }

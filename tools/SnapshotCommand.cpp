@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
-#include "DemoProgramme.h"
+#include "HostSupport.h"
 #include "editor/Editor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,38 +11,7 @@
 namespace
 {
 constexpr const char* usage = "usage: vek-host snapshot --product <id> <out.png> [--width W]";
-
-void feedProgramme (Processor& processor, double seconds)
-{
-    const auto programme = makeDemoProgramme (48000.0, seconds);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    for (int start = 0; start + 512 <= programme.getNumSamples(); start += 512)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            block.copyFrom (channel, 0, programme, channel, start, 512);
-        processor.processBlock (block, midi);
-    }
-}
-
-// Lets the message loop run (timers included) for a while.
-void runMessageLoop (int milliseconds)
-{
-    juce::Timer::callAfterDelay (milliseconds, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    juce::MessageManager::getInstance()->runDispatchLoop();
-}
 } // namespace
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    juce::TemporaryFile temporary (file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr || ! juce::PNGImageFormat().writeImageToStream (image, *stream))
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
 
 int runSnapshot (const juce::StringArray& arguments)
 {
@@ -58,7 +27,7 @@ int runSnapshot (const juce::StringArray& arguments)
 
     Processor processor (productId);
     processor.prepareToPlay (48000.0, 512);
-    feedProgramme (processor, 2.0);
+    playProgramme (processor, 2.0);
 
     Editor editor (processor);
     editor.setSize (width, juce::roundToInt (width * editor.getDesignHeight() / 1100.0));
