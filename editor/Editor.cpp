@@ -71,6 +71,7 @@ Editor::~Editor()
     stopTimer();
     setLookAndFeel (nullptr);
     backgroundTexture = {};
+    frontPanel = {};
 }
 
 void Editor::addParameterControls()
@@ -93,6 +94,7 @@ void Editor::addParameterControls()
         slider->setTooltip (juce::String (spec.label) + ": Shift-drag for fine control; double-click resets; type in the value box.");
         slider->setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
         slider->setWantsKeyboardFocus (true);
+        slider->setBufferedToImage (true); // repainted only when it moves, not on every meter tick
         addAndMakeVisible (*slider);
         sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (owner.parameters, spec.id, *slider));
         sliders.push_back (std::move (slider));
@@ -131,6 +133,7 @@ void Editor::timerCallback()
 
 void Editor::resized()
 {
+    frontPanel = {};
     const float sx = (float) getWidth() / (float) designWidth, sy = (float) getHeight() / (float) designHeight;
     auto place = [sx, sy] (juce::Component& component, PanelRect design) { component.setBounds (scaled (design, sx, sy)); };
 
@@ -157,15 +160,55 @@ void Editor::resized()
     }
 }
 
+juce::AffineTransform Editor::designTransform() const
+{
+    return juce::AffineTransform::scale ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
+}
+
 void Editor::paint (juce::Graphics& g)
+{
+    // The front panel changes only with the window's size: it is rendered once per size and
+    // pixel scale, and each repaint draws it and then the live meters over it.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int layerWidth = juce::roundToInt ((float) getWidth() * pixelScale), layerHeight = juce::roundToInt ((float) getHeight() * pixelScale);
+    if (frontPanel.getWidth() != layerWidth || frontPanel.getHeight() != layerHeight)
+    {
+        frontPanel = juce::Image (juce::Image::RGB, std::max (1, layerWidth), std::max (1, layerHeight), false, juce::SoftwareImageType());
+        juce::Graphics layer (frontPanel);
+        layer.addTransform (juce::AffineTransform::scale ((float) layerWidth / (float) getWidth(), (float) layerHeight / (float) getHeight()));
+        paintFrontPanel (layer);
+    }
+    g.drawImage (frontPanel, getLocalBounds().toFloat());
+
+    const auto& descriptor = owner.descriptor;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (designTransform());
+
+    std::array<float, Processor::waveformLength> samples;
+    const auto oldest = owner.waveformWriteCount.load (std::memory_order_relaxed);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = owner.waveform[(oldest + i) % Processor::waveformLength].load (std::memory_order_relaxed);
+    const vekhardware::PanelReadings readings { meters::levelDb (owner.inputPeak.load()), meters::levelDb (owner.outputPeak.load()),
+                                                smoothedReduction, samples.data(), (int) samples.size() };
+    vekhardware::paintPanelMeters (g, owner.productId, descriptor, designHeight, readings);
+
+    if (owner.productId == 53)
+    {
+        g.setColour (vekhardware::panelTextColour (juce::Colour (descriptor.accent)));
+        g.setFont (vekhardware::boldFont (12.0f));
+        g.drawText (owner.cabinetName, juce::Rectangle<float> (55.0f, (float) designHeight - 47.0f, 990.0f, 18.0f),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void Editor::paintFrontPanel (juce::Graphics& g)
 {
     const auto& descriptor = owner.descriptor;
     const auto productId = owner.productId;
     const auto textColour = vekhardware::panelTextColour (juce::Colour (descriptor.accent));
     const float height = (float) designHeight;
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth, (float) getHeight() / height));
+    g.addTransform (designTransform());
     g.drawImageAt (backgroundTexture, 0, 0);
 
     const bool wooden = isInstrument (productId) || productId == 44;
@@ -232,19 +275,7 @@ void Editor::paint (juce::Graphics& g)
     g.setFont (vekhardware::boldFont (14.0f));
     g.drawText (descriptor.description, juce::Rectangle<float> (57.0f, 83.0f, 690.0f, 24.0f), juce::Justification::centredLeft, true);
 
-    std::array<float, Processor::waveformLength> samples;
-    const auto oldest = owner.waveformWriteCount.load (std::memory_order_relaxed);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = owner.waveform[(oldest + i) % Processor::waveformLength].load (std::memory_order_relaxed);
-    vekhardware::paintProductPanel (g, productId, descriptor, designHeight, meters::levelDb (owner.inputPeak.load()),
-                                    meters::levelDb (owner.outputPeak.load()), smoothedReduction, samples.data(), (int) samples.size());
-
-    if (productId == 53)
-    {
-        g.setColour (textColour);
-        g.setFont (vekhardware::boldFont (12.0f));
-        g.drawText (owner.cabinetName, juce::Rectangle<float> (55.0f, height - 47.0f, 990.0f, 18.0f), juce::Justification::centredLeft, true);
-    }
+    vekhardware::paintProductPanel (g, productId, descriptor, designHeight);
 
     g.setColour (textColour.withAlpha (0.7f));
     g.setFont (vekhardware::boldFont (11.0f));

@@ -28,6 +28,8 @@ private:
     friend class Processor; // the preset and impulse-response flows keep their chooser here
 
     void timerCallback() override;
+    juce::AffineTransform designTransform() const;
+    void paintFrontPanel (juce::Graphics& g);
     void addParameterControls();
     void addButtons();
 
@@ -43,6 +45,7 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     juce::Image backgroundTexture;
+    juce::Image frontPanel; // everything but the meters, rendered at the window's pixel size
     float smoothedReduction = 0.0f;
     int designHeight = 600;
 

@@ -11,6 +11,13 @@ namespace
 {
 bool hasSpectrumView (int productId) { return productId >= 11 && productId <= 18; }
 
+// The panel lies between the header and the footer, and above the instruments' keyboard.
+void clipToPanel (juce::Graphics& g, int productId, int designHeight)
+{
+    const int keyboardRoom = productId >= 55 && productId <= 62 ? 225 : 145;
+    g.reduceClipRegion (50, 120, 1000, std::max (0, designHeight - keyboardRoom));
+}
+
 void paintSection (juce::Graphics& g, const PanelSection& section, int productId, int index, juce::Colour text, juce::Colour fill)
 {
     const auto area = juce::Rectangle<int> (section.bounds.x, section.bounds.y, section.bounds.width, section.bounds.height).toFloat();
@@ -38,12 +45,10 @@ void paintSection (juce::Graphics& g, const PanelSection& section, int productId
 }
 } // namespace
 
-void paintProductPanel (juce::Graphics& g, int productId, const veksuite::ProductDescriptor& descriptor, int designHeight,
-                        float inputDb, float outputDb, float reduction, const float* waveform, int waveformLength)
+void paintProductPanel (juce::Graphics& g, int productId, const veksuite::ProductDescriptor& descriptor, int designHeight)
 {
     juce::Graphics::ScopedSaveState saved (g);
-    const int keyboardRoom = productId >= 55 && productId <= 62 ? 225 : 145;
-    g.reduceClipRegion (50, 120, 1000, std::max (0, designHeight - keyboardRoom));
+    clipToPanel (g, productId, designHeight);
 
     const auto layout = computePanelLayout (productId, descriptor);
     const juce::Colour accent (descriptor.accent);
@@ -51,20 +56,29 @@ void paintProductPanel (juce::Graphics& g, int productId, const veksuite::Produc
     for (int index = 0; index < layout.sectionCount; ++index)
         paintSection (g, layout.sections[(std::size_t) index], productId, index, text, fill);
 
-    if (hasSpectrumView (productId))
+    if (! hasSpectrumView (productId))
     {
-        meters::paintLevelLine (g, productId, inputDb, outputDb, reduction, text);
-        return;
+        g.setColour (juce::Colour (0xff182326));
+        g.fillRoundedRectangle (50.0f, 120.0f, 1000.0f, 132.0f, 7.0f);
+        paintIllustration (g, productId);
     }
+}
 
-    g.setColour (juce::Colour (0xff182326));
-    g.fillRoundedRectangle (50.0f, 120.0f, 1000.0f, 132.0f, 7.0f);
-    paintIllustration (g, productId);
-    if (productId >= 2 && productId <= 10)
-        meters::paintReductionBox (g, reduction);
+void paintPanelMeters (juce::Graphics& g, int productId, const veksuite::ProductDescriptor& descriptor, int designHeight,
+                       const PanelReadings& readings)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    clipToPanel (g, productId, designHeight);
+
+    if (hasSpectrumView (productId))
+        meters::paintLevelLine (g, productId, readings.inputDb, readings.outputDb, readings.reduction, panelTextColour (juce::Colour (descriptor.accent)));
+    else if (productId >= 2 && productId <= 10)
+        meters::paintReductionBox (g, readings.reduction);
     else
-        meters::paintWaveformBox (g, waveform, waveformLength);
-    meters::paintLevelMeters (g, inputDb, outputDb);
+        meters::paintWaveformBox (g, readings.waveform, readings.waveformLength);
+
+    if (! hasSpectrumView (productId))
+        meters::paintLevelMeters (g, readings.inputDb, readings.outputDb);
 }
 
 } // namespace vekhardware
