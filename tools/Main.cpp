@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <utility>
 
 // vek-host: a command-line VST3 host for the suite's bundles.
 int fail (const juce::String& message)
@@ -22,20 +23,14 @@ int main (int argc, char* argv[])
     const auto command = arguments.isEmpty() ? juce::String() : arguments[0];
     arguments.remove (0);
 
-    if (command == "info")
-        return runInfo (arguments);
-    if (command == "render")
-        return runRender (arguments);
-    if (command == "state")
-        return runState (arguments);
-    if (command == "programme")
-        return runProgramme (arguments);
-    if (command == "activity")
-        return runActivity (arguments);
-    if (command == "snapshot")
-        return runSnapshot (arguments);
-    if (command == "editor")
-        return runEditor (arguments);
+    using Command = int (*) (const juce::StringArray&);
+    const std::pair<const char*, Command> commands[] = {
+        { "info", runInfo }, { "render", runRender }, { "state", runState }, { "editor", runEditor },
+        { "programme", runProgramme }, { "activity", runActivity }, { "snapshot", runSnapshot },
+    };
+    for (const auto& [name, run] : commands)
+        if (command == name)
+            return run (arguments);
 
     return fail ("usage: vek-host info|render|state|editor <bundle> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
 }
