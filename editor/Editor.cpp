@@ -59,6 +59,12 @@ Editor::Editor (Processor& processor)
         addAndMakeVisible (*keyboard);
     }
 
+    if (owner.productId >= 11 && owner.productId <= 18)
+    {
+        spectrumView = std::make_unique<vekspectrum::View> (owner);
+        addAndMakeVisible (*spectrumView);
+    }
+
     setResizable (true, true);
     setResizeLimits (990, (int) (0.9 * designHeight), 1650, (int) (1.5 * designHeight));
     getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
@@ -72,6 +78,7 @@ Editor::~Editor()
     setLookAndFeel (nullptr);
     backgroundTexture = {};
     frontPanel = {};
+    spectrumView.reset(); // ends any parameter gesture it still holds
 }
 
 void Editor::addParameterControls()
@@ -142,6 +149,8 @@ void Editor::resized()
     place (defaultButton, { 940, 35, 95, 28 });
     place (bypassButton, { 905, 79, 130, 28 });
     place (loadIrButton, { 740, 79, 145, 28 });
+    if (spectrumView != nullptr)
+        place (*spectrumView, { 55, 120, 990, 240 });
     if (keyboard != nullptr)
     {
         place (*keyboard, { 50, designHeight - 105, 1000, 75 });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "look/Look.h"
+#include "spectrum/View.h"
 #include "plugin/Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::unique_ptr<vekspectrum::View> spectrumView;
     juce::Image backgroundTexture;
     juce::Image frontPanel; // everything but the meters, rendered at the window's pixel size
     float smoothedReduction = 0.0f;

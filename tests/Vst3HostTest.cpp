@@ -220,7 +220,8 @@ TEST (Vst3Host, EditorOpensInAWindowAndPaints)
     const auto image = readPng (picture.getFile());
     ASSERT_EQ (image.getWidth(), 1100);
     ASSERT_EQ (image.getHeight(), 779);
-    // The painted front panel: the dark left rail and the light brushed plate beside it.
+    // The painted front panel: the dark left rail, the light brushed plate, the dark spectrum view.
     EXPECT_LT (image.getPixelAt (10, 300).getPerceivedBrightness(), 0.3f);
-    EXPECT_GT (image.getPixelAt (500, 300).getPerceivedBrightness(), 0.6f);
+    EXPECT_GT (image.getPixelAt (700, 112).getPerceivedBrightness(), 0.6f);
+    EXPECT_LT (image.getPixelAt (500, 300).getPerceivedBrightness(), 0.3f);
 }
