@@ -88,7 +88,7 @@ void Editor::addParameterControls()
 
     for (int row = 0; row < descriptor.count; ++row)
     {
-        const auto& spec = descriptor.specs[row];
+        const auto& rowSpec = descriptor.specs[row];
         auto slider = std::make_unique<juce::Slider> (isFaderRow (owner.productId, row) ? juce::Slider::LinearVertical
                                                                                         : juce::Slider::RotaryHorizontalVerticalDrag,
                                                       juce::Slider::TextBoxBelow);
@@ -96,18 +96,18 @@ void Editor::addParameterControls()
         slider->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff232b2b));
         slider->setColour (juce::Slider::textBoxTextColourId, juce::Colours::ivory);
         slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff78827a));
-        slider->setTextValueSuffix (juce::String (" ") + spec.unit);
-        slider->setName (spec.label);
-        slider->setTooltip (juce::String (spec.label) + ": Shift-drag for fine control; double-click resets; type in the value box.");
-        slider->setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
+        slider->setTextValueSuffix (juce::String (" ") + rowSpec.unit);
+        slider->setName (rowSpec.label);
+        slider->setTooltip (juce::String (rowSpec.label) + ": Shift-drag for fine control; double-click resets; type in the value box.");
+        slider->setDoubleClickReturnValue (true, rowSpec.defaultValue, juce::ModifierKeys::altModifier);
         slider->setWantsKeyboardFocus (true);
         slider->setBufferedToImage (true); // repainted only when it moves, not on every meter tick
         addAndMakeVisible (*slider);
-        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (owner.parameters, spec.id, *slider));
+        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (owner.parameters, rowSpec.id, *slider));
         sliders.push_back (std::move (slider));
 
         auto caption = std::make_unique<juce::Label>();
-        caption->setText (spec.label, juce::dontSendNotification);
+        caption->setText (rowSpec.label, juce::dontSendNotification);
         caption->setJustificationType (juce::Justification::centred);
         caption->setFont (juce::Font (13.0f, juce::Font::bold));
         caption->setColour (juce::Label::textColourId, textColour);

@@ -16,9 +16,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int p
 
     for (int row = 0; row < descriptor.count; ++row)
     {
-        const auto& spec = descriptor.specs[row];
-        const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, 0.001f, skewForUnit (spec.unit), false);
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 1 }, spec.label, range, spec.defaultValue));
+        const auto& rowSpec = descriptor.specs[row];
+        const juce::NormalisableRange<float> range (rowSpec.minimum, rowSpec.maximum, 0.001f, skewForUnit (rowSpec.unit), false);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { rowSpec.id, 1 }, rowSpec.label, range, rowSpec.defaultValue));
     }
 
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassParameterId, 1 }, "Bypass", false));

@@ -123,9 +123,9 @@ void View::openGesture (int row)
 
 void View::write (int row, float plainValue)
 {
-    const auto& spec = descriptor.specs[row];
-    auto* parameter = parameters->getParameter (spec.id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (spec.minimum, spec.maximum, plainValue)));
+    const auto& rowSpec = descriptor.specs[row];
+    auto* parameter = parameters->getParameter (rowSpec.id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (rowSpec.minimum, rowSpec.maximum, plainValue)));
 }
 
 void View::mouseDown (const juce::MouseEvent& event)

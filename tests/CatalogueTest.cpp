@@ -44,18 +44,18 @@ TEST_P (CatalogueInvariants, RowsAreWellFormed)
     std::set<std::string> ids;
     for (int row = 0; row < descriptor.count; ++row)
     {
-        const auto& spec = descriptor.specs[row];
+        const auto& rowSpec = descriptor.specs[row];
         SCOPED_TRACE (row);
-        ASSERT_NE (spec.id, nullptr);
-        ASSERT_NE (spec.label, nullptr);
-        ASSERT_NE (spec.unit, nullptr);
-        EXPECT_TRUE (isIdentifier (spec.id)) << spec.id;
-        EXPECT_STRNE (spec.id, "bypass");
-        EXPECT_TRUE (ids.insert (spec.id).second) << "duplicate id " << spec.id;
-        EXPECT_LT (spec.minimum, spec.maximum);
-        EXPECT_GE (spec.defaultValue, spec.minimum);
-        EXPECT_LE (spec.defaultValue, spec.maximum);
-        EXPECT_EQ (allowedUnits.count (spec.unit), 1u) << "unit '" << spec.unit << "'";
+        ASSERT_NE (rowSpec.id, nullptr);
+        ASSERT_NE (rowSpec.label, nullptr);
+        ASSERT_NE (rowSpec.unit, nullptr);
+        EXPECT_TRUE (isIdentifier (rowSpec.id)) << rowSpec.id;
+        EXPECT_STRNE (rowSpec.id, "bypass");
+        EXPECT_TRUE (ids.insert (rowSpec.id).second) << "duplicate id " << rowSpec.id;
+        EXPECT_LT (rowSpec.minimum, rowSpec.maximum);
+        EXPECT_GE (rowSpec.defaultValue, rowSpec.minimum);
+        EXPECT_LE (rowSpec.defaultValue, rowSpec.maximum);
+        EXPECT_EQ (allowedUnits.count (rowSpec.unit), 1u) << "unit '" << rowSpec.unit << "'";
     }
 
     ParameterSpec zeroRow;
@@ -220,14 +220,14 @@ class CatalogueRows : public ::testing::TestWithParam<RowCase>
 TEST_P (CatalogueRows, RowMatches)
 {
     const auto& expected = GetParam();
-    const auto& spec = buildDescriptor (expected.id).specs[expected.row];
-    ASSERT_NE (spec.id, nullptr);
-    EXPECT_STREQ (spec.id, expected.parameterId);
-    EXPECT_STREQ (spec.label, expected.label);
-    EXPECT_FLOAT_EQ (spec.minimum, expected.minimum);
-    EXPECT_FLOAT_EQ (spec.maximum, expected.maximum);
-    EXPECT_FLOAT_EQ (spec.defaultValue, expected.defaultValue);
-    EXPECT_STREQ (spec.unit, expected.unit);
+    const auto& rowSpec = buildDescriptor (expected.id).specs[expected.row];
+    ASSERT_NE (rowSpec.id, nullptr);
+    EXPECT_STREQ (rowSpec.id, expected.parameterId);
+    EXPECT_STREQ (rowSpec.label, expected.label);
+    EXPECT_FLOAT_EQ (rowSpec.minimum, expected.minimum);
+    EXPECT_FLOAT_EQ (rowSpec.maximum, expected.maximum);
+    EXPECT_FLOAT_EQ (rowSpec.defaultValue, expected.defaultValue);
+    EXPECT_STREQ (rowSpec.unit, expected.unit);
 }
 
 // The rows the family tables single out: the whole of Tidewater, and every irregular row.

@@ -101,25 +101,25 @@ TEST_P (ProcessorIdentity, ParametersFollowTheCatalogueRows)
 
     for (int row = 0; row < descriptor.count; ++row)
     {
-        const auto& spec = descriptor.specs[row];
-        SCOPED_TRACE (spec.id);
+        const auto& rowSpec = descriptor.specs[row];
+        SCOPED_TRACE (rowSpec.id);
         auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (parameters[row]);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->getParameterID(), juce::String (spec.id));
+        EXPECT_EQ (parameter->getParameterID(), juce::String (rowSpec.id));
         EXPECT_EQ (parameter->getVersionHint(), 1);
-        EXPECT_EQ (parameter->getName (100), juce::String (spec.label));
-        EXPECT_EQ (parameter->range.start, spec.minimum);
-        EXPECT_EQ (parameter->range.end, spec.maximum);
+        EXPECT_EQ (parameter->getName (100), juce::String (rowSpec.label));
+        EXPECT_EQ (parameter->range.start, rowSpec.minimum);
+        EXPECT_EQ (parameter->range.end, rowSpec.maximum);
         EXPECT_EQ (parameter->range.interval, 0.001f);
-        const bool skewed = std::strcmp (spec.unit, "Hz") == 0 || std::strcmp (spec.unit, "ms") == 0;
+        const bool skewed = std::strcmp (rowSpec.unit, "Hz") == 0 || std::strcmp (rowSpec.unit, "ms") == 0;
         EXPECT_EQ (parameter->range.skew, skewed ? 0.45f : 1.0f);
         EXPECT_FALSE (parameter->range.symmetricSkew);
         EXPECT_EQ (parameter->getLabel(), juce::String());
         // JUCE keeps raw values as the image of a normalised value snapped to the 0.001 grid in
         // float arithmetic, so a default can come back a few millionths of the range away.
-        const float tolerance = 1e-6f * (spec.maximum - spec.minimum);
-        EXPECT_NEAR (processor.parameters.getRawParameterValue (spec.id)->load(), spec.defaultValue, tolerance);
-        EXPECT_NEAR (parameter->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (parameter)->getDefaultValue()), spec.defaultValue, tolerance);
+        const float tolerance = 1e-6f * (rowSpec.maximum - rowSpec.minimum);
+        EXPECT_NEAR (processor.parameters.getRawParameterValue (rowSpec.id)->load(), rowSpec.defaultValue, tolerance);
+        EXPECT_NEAR (parameter->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (parameter)->getDefaultValue()), rowSpec.defaultValue, tolerance);
     }
 
     auto* bypass = dynamic_cast<juce::AudioParameterBool*> (parameters.getLast());
@@ -200,8 +200,8 @@ TEST (ProcessorParameters, ResetToDefaultsRestoresRowsAndLeavesBypass)
 
     for (int row = 0; row < processor.descriptor.count; ++row)
     {
-        const auto& spec = processor.descriptor.specs[row];
-        EXPECT_NEAR (processor.parameters.getRawParameterValue (spec.id)->load(), spec.defaultValue, 1e-6f * (spec.maximum - spec.minimum));
+        const auto& rowSpec = processor.descriptor.specs[row];
+        EXPECT_NEAR (processor.parameters.getRawParameterValue (rowSpec.id)->load(), rowSpec.defaultValue, 1e-6f * (rowSpec.maximum - rowSpec.minimum));
     }
     EXPECT_EQ (processor.parameters.getRawParameterValue ("bypass")->load(), 1.0f);
 }

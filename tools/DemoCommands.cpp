@@ -80,8 +80,8 @@ int runActivity (const juce::StringArray& arguments)
     const char* names[] = { "Low", "Low Mid", "High Mid", "High" };
     for (int band = 0; band < 4; ++band)
     {
-        const auto& spec = processor.descriptor.specs[band];
-        const float range = processor.parameters.getRawParameterValue (spec.id)->load();
+        const auto& rowSpec = processor.descriptor.specs[band];
+        const float range = processor.parameters.getRawParameterValue (rowSpec.id)->load();
         std::cout << juce::String (names[band]).paddedRight (' ', 9) << " (range " << juce::String (range, 1) << " dB): acted "
                   << juce::String (100.0 * activeBlocks[band] / std::max (1, blocks), 1) << "% of the time, deepest cut "
                   << juce::String (deepest[band], 1) << " dB, largest boost " << juce::String (highest[band], 1) << " dB" << std::endl;
