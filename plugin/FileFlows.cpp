@@ -26,7 +26,7 @@ void loadPresetFile (Processor& processor, const juce::File& chosen)
         return;
 
     const auto size = static_cast<int> (blob.getSize());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), size);
+    const auto xml = Processor::readStateXml (blob.getData(), size);
     const bool ofThisProduct = xml != nullptr && xml->hasTagName ("VekState") && xml->getIntAttribute ("product", 0) == processor.productId;
     if (! ofThisProduct || ! processor.applyState (blob.getData(), size))
         presentWarning ("Wrong preset", "Choose a preset for this Vek product.");

@@ -52,6 +52,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     // setStateInformation's work; false when the blob was refused and nothing changed.
     bool applyState (const void* data, int sizeInBytes);
+    // The XML of a state blob or preset file, or null when the blob is malformed.
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
     // The editor's DEFAULT button: every row back to its default, one host gesture each.
     void resetToDefaults();

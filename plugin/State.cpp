@@ -27,6 +27,23 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> Processor::readStateXml (const void* data, int sizeInBytes)
+{
+    // JUCE's binary XML framing ("VC2!", a declared length, the text), read as getXmlFromBinary
+    // reads it, except that text which is not valid UTF-8 is refused before parsing: JUCE 7.0.5's
+    // XML parser reads past the end of such text.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+    if (declaredLength <= 0)
+        return {};
+    const auto* text = static_cast<const char*> (data) + 8;
+    const int length = std::min (sizeInBytes - 8, declaredLength);
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
+}
+
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     applyState (data, sizeInBytes);
@@ -34,7 +51,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
 bool Processor::applyState (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return false;
 

@@ -121,6 +121,30 @@ TEST (State, StateWithoutProductIsAcceptedAndAbsentParametersKeepTheirValues)
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 25.0f); // absent: kept
 }
 
+// Text that is not valid UTF-8 (here a multi-byte lead at the very end) is refused before it
+// reaches the XML parser, which would read past the end of it; valid non-ASCII text is fine.
+TEST (State, InvalidUtf8IsRefusedAndValidUtf8Accepted)
+{
+    Processor processor (17);
+    const auto before = rawValues (processor);
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VekState product=\"17\"><PARAM id=\"q\" value=\"2\"/></VekState>";
+    for (const char* tail : { "\xe2", "<!-- \xc3\x28 -->", "\xf8\x88\x80\x80\x80" })
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        const auto body = text + tail;
+        out.writeInt ((int) body.size());
+        out.write (body.data(), body.size());
+        const auto blob = out.getMemoryBlock();
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (rawValues (processor), before);
+    }
+
+    const auto accented = wrap (juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VekState product=\"17\" note=\"d\xc3\xa9j\xc3\xa0 vu\"><PARAM id=\"q\" value=\"2\"/></VekState>"));
+    processor.setStateInformation (accented.getData(), (int) accented.getSize());
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("q")->load(), 2.0f);
+}
+
 // Thousands of random, truncated, bit-flipped and oversized blobs: nothing may crash, and the
 // parameters change only when the blob is a valid state of this product, and then exactly to
 // the values it holds.
