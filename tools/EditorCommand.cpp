@@ -30,12 +30,10 @@ int runEditor (const juce::StringArray& arguments)
         return fail ("no display to open a window on (run under X, or Xvfb)");
 
     juce::String error;
-    auto loaded = loadPlugin (arguments[0], 48000.0, 512, error);
+    auto loaded = loadPreparedPlugin (arguments[0], error);
     if (loaded.instance == nullptr)
         return fail (error);
     auto& plugin = *loaded.instance;
-
-    plugin.prepareToPlay (48000.0, 512);
     playProgramme (plugin, 2.0);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());

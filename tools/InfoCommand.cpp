@@ -20,12 +20,10 @@ int runInfo (const juce::StringArray& arguments)
         return fail ("usage: vek-host info <bundle>");
 
     juce::String error;
-    auto loaded = loadPlugin (arguments[0], 48000.0, 512, error);
+    auto loaded = loadPreparedPlugin (arguments[0], error);
     if (loaded.instance == nullptr)
         return fail (error);
-
     auto& plugin = *loaded.instance;
-    plugin.prepareToPlay (48000.0, 512);
 
     juce::Array<juce::var> parameters;
     for (auto* parameter : plugin.getParameters())

@@ -25,3 +25,11 @@ LoadedPlugin loadPlugin (const juce::String& bundlePath, double sampleRate, int 
         error = "the plug-in in " + bundlePath + " could not be instantiated";
     return loaded;
 }
+
+LoadedPlugin loadPreparedPlugin (const juce::String& bundlePath, juce::String& error)
+{
+    auto loaded = loadPlugin (bundlePath, 48000.0, 512, error);
+    if (loaded.instance != nullptr)
+        loaded.instance->prepareToPlay (48000.0, 512);
+    return loaded;
+}

@@ -14,3 +14,6 @@ struct LoadedPlugin
 
 // On failure the instance is null and error holds a one-line reason.
 LoadedPlugin loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize, juce::String& error);
+
+// The same, prepared to play at 48 kHz in 512-frame blocks (the info, state and editor commands).
+LoadedPlugin loadPreparedPlugin (const juce::String& bundlePath, juce::String& error);

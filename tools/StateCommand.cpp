@@ -20,11 +20,10 @@ int runState (const juce::StringArray& arguments)
         return fail (usage);
 
     juce::String error;
-    auto loaded = loadPlugin (line.positional[0], 48000.0, 512, error);
+    auto loaded = loadPreparedPlugin (line.positional[0], error);
     if (loaded.instance == nullptr)
         return fail (error);
     auto& plugin = *loaded.instance;
-    plugin.prepareToPlay (48000.0, 512);
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (line.options.getValue (saving ? "--save" : "--load", {}));
     if (saving)
