@@ -23,7 +23,6 @@ public:
     void resized() override;
 
     int getDesignHeight() const { return designHeight; }
-    float getSmoothedReduction() const { return smoothedReduction; }
 
 private:
     friend class Processor; // the preset and impulse-response flows keep their chooser here

@@ -31,7 +31,6 @@ public:
     void updateSpectrum();
 
     const std::array<float, binCount>& levels() const { return analyser.levels(); }
-    const std::vector<EqNode>& getNodes() const { return nodes; }
     int getSelectedNode() const { return selectedNode; }
     juce::Point<float> nodePosition (int node) const;
     // The gain in dB that a curve shows at a frequency, from the current parameters and meters.
