@@ -367,7 +367,7 @@ TEST (AudioPath, ProcessingBeforePrepareRunsWithoutDelay)
     EXPECT_TRUE (std::isfinite (output.back()));
 }
 
-// Heap allocations inside processBlock, for products of each family, over varied block sizes
+// Heap allocations inside processBlock, for every ProductId, over varied block sizes
 // with parameters moving between blocks as host automation does.
 class RealtimeSafety : public ::testing::TestWithParam<int>
 {
@@ -405,5 +405,5 @@ TEST_P (RealtimeSafety, ProcessBlockNeverAllocates)
     EXPECT_EQ (allocations, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (ProductsOfEachKind, RealtimeSafety, ::testing::Values (0, 2, 11, 17, 35),
+INSTANTIATE_TEST_SUITE_P (EveryProduct, RealtimeSafety, ::testing::Range (0, 63),
                           [] (const auto& info) { return "product" + std::to_string (info.param); });
