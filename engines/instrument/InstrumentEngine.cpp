@@ -1,41 +1,363 @@
 #include "InstrumentEngine.h"
+#include "Oscillators.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace veksuite
 {
 
+namespace
+{
+constexpr int regent = 55, soloist = 56, bronze = 57, skyline = 58, satinKeys = 59, chapel = 60, thunderbox = 61, undertow = 62;
+
+// Thunderbox's drum type per note from 35 to 59; -1 = unmapped.
+constexpr int drumTypes[25] = {
+    0, 0, 1, 1, 4, 1, 5, 2, 5, 2, 5, 3, 5, 5, 6, 5, 6, 6, 6, -1, 6, 7, 6, -1, 6,
+};
+
+int drumTypeOf (int note)
+{
+    return note >= 35 && note <= 59 ? drumTypes[note - 35] : -1;
+}
+
+// LFO rate row per product: Regent vibrato, Skyline scan, Satin Keys tremolo, Chapel rotary.
+int lfoRateRow (ProductId product)
+{
+    switch (product)
+    {
+        case regent: return 12;
+        case skyline: return 10;
+        case satinKeys: return 8;
+        case chapel: return 18;
+        default: return -1;
+    }
+}
+} // namespace
+
 InstrumentEngine::InstrumentEngine (ProductId productId)
     : product (productId), descriptor (buildInstrumentDescriptor (productId))
 {
+    for (int row = 0; row < descriptor.count; ++row)
+        fallbackValues[(std::size_t) row] = descriptor.specs[row].defaultValue;
 }
 
 void InstrumentEngine::prepare (double newSampleRate, int)
 {
-    sampleRate = newSampleRate;
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0;
+
+    for (auto& voice : voices)
+        clearVoice (voice);
+    noteStamps.fill (0);
+    noteVelocities.fill (0.0f);
     pitchBend = 0.0;
+    lfoPhase = 0.0;
+    noteCounter = 0;
+    noiseState = 6464791u;
+    wheelPhases.fill (0.0);
+    wheelValues.fill (0.0f);
+    smoother.fill (0.0f);
+
+    for (int i = 0; i < wheelCount; ++i)
+        noteFrequencies[(std::size_t) i] = 440.0 * std::pow (2.0, (i - 12 - 69) / 12.0);
+    wheelBend = std::nan ("");
+
+    if (product == skyline)
+        buildSkylineTables();
+
+    valuesStale = true; // the rate changed: derive everything again on the next frame
+    prepared = true;
 }
 
-void InstrumentEngine::process (float&, float&, const float*)
+void InstrumentEngine::startVoice (Voice& voice, int note, float velocity, int drumType)
 {
+    clearVoice (voice);
+    voice.note = note;
+    voice.held = true;
+    voice.stage = Attack;
+    voice.velocity = velocity;
+    voice.pitch = note;
+    voice.stamp = noteCounter;
+    voice.drumType = drumType;
 }
 
-void InstrumentEngine::noteOn (int, float)
+Voice& InstrumentEngine::choosePolyphonicVoice (int note)
 {
+    for (auto& voice : voices)
+        if (voice.note == note)
+            return voice;
+    for (auto& voice : voices)
+        if (! voice.sounding())
+            return voice;
+
+    // Steal: the oldest released voice if there is one, else the oldest held one.
+    Voice* candidate = &voices[0];
+    for (auto& voice : voices)
+    {
+        const bool releasedOverHeld = ! voice.held && candidate->held;
+        const bool olderOfSameKind = voice.held == candidate->held && voice.stamp < candidate->stamp;
+        if (releasedOverHeld || olderOfSameKind)
+            candidate = &voice;
+    }
+    return *candidate;
 }
 
-void InstrumentEngine::noteOff (int)
+void InstrumentEngine::noteOn (int note, float velocity)
 {
+    if (note < 0 || note > 127 || ! std::isfinite (velocity))
+        return;
+    if (velocity <= 0.0f)
+    {
+        noteOff (note);
+        return;
+    }
+    velocity = std::min (velocity, 1.0f);
+
+    if (monophonic())
+    {
+        noteStamps[(std::size_t) note] = ++noteCounter;
+        noteVelocities[(std::size_t) note] = velocity;
+        auto& voice = voices[0];
+        if (voice.sounding() && voice.held)
+        {
+            // Legato: the pitch glides to the new note; envelope and time continue.
+            voice.note = note;
+            voice.stamp = noteCounter;
+            voice.velocity = velocity;
+            return;
+        }
+        startVoice (voice, note, velocity, 0);
+        return;
+    }
+
+    int drumType = 0;
+    if (product == thunderbox)
+    {
+        drumType = drumTypeOf (note);
+        if (drumType < 0)
+            return;
+        if (drumType == 2) // a closed hat chokes the open one
+            for (auto& voice : voices)
+                if (voice.sounding() && voice.drumType == 3)
+                    clearVoice (voice);
+    }
+    auto& voice = choosePolyphonicVoice (note);
+    ++noteCounter;
+    startVoice (voice, note, velocity, drumType);
+}
+
+void InstrumentEngine::noteOff (int note)
+{
+    if (note < 0 || note > 127 || product == thunderbox)
+        return;
+
+    if (monophonic())
+    {
+        noteStamps[(std::size_t) note] = 0;
+        auto& voice = voices[0];
+        if (voice.note != note)
+            return;
+        const auto latest = std::max_element (noteStamps.begin(), noteStamps.end());
+        if (*latest != 0)
+        {
+            // Back to the most recent key still down, with its own velocity.
+            voice.note = static_cast<int> (latest - noteStamps.begin());
+            voice.velocity = noteVelocities[(std::size_t) voice.note];
+        }
+        else
+        {
+            voice.held = false;
+            voice.stage = Release;
+        }
+        return;
+    }
+
+    for (auto& voice : voices)
+        if (voice.note == note)
+        {
+            voice.held = false;
+            voice.stage = Release;
+        }
 }
 
 void InstrumentEngine::allNotesOff()
 {
+    for (auto& voice : voices)
+        clearVoice (voice);
+    noteStamps.fill (0);
+    noteVelocities.fill (0.0f);
+    noteCounter = 0;
+    smoother.fill (0.0f);
 }
 
 void InstrumentEngine::setPitchBend (float semitones)
 {
     pitchBend = std::isfinite (semitones) ? std::clamp (static_cast<double> (semitones), -maxPitchBend, maxPitchBend) : 0.0;
+}
+
+void InstrumentEngine::sanitise (const float* values)
+{
+    // Only when the raw values differ (bit for bit) from the previous frame's.
+    const float* raw = values != nullptr ? values : fallbackValues.data();
+    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
+    if (! valuesStale && std::memcmp (raw, previousRaw.data(), rowBytes) == 0)
+        return;
+    valuesStale = false;
+    std::memcpy (previousRaw.data(), raw, rowBytes);
+    for (int row = 0; row < descriptor.count; ++row)
+    {
+        const auto& rowSpec = descriptor.specs[row];
+        p[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
+    }
+    refreshConstants();
+}
+
+void InstrumentEngine::refreshConstants()
+{
+    attackStep = 1.0 / (p[1] * sampleRate);
+    decayCoefficient = 1.0 - std::exp (-6.0 / (p[2] * sampleRate));
+    releaseFactor = std::exp (-9.0 / (p[4] * sampleRate));
+    outputGain = static_cast<float> (std::pow (10.0, p[0] / 20.0) * (monophonic() ? 0.8 : 0.35));
+
+    const int glideRow = product == soloist ? 11 : product == undertow ? 8 : -1;
+    if (glideRow >= 0)
+        glideCoefficient = p[(std::size_t) glideRow] > 0.0f ? 1.0 - std::exp (-1.0 / (p[(std::size_t) glideRow] * sampleRate)) : 1.0;
+
+    switch (product)
+    {
+        case regent: detune = std::pow (2.0, p[6] / 2400.0); break;
+        case chapel: refreshDrawbarGains(); break;
+        case thunderbox:
+            kitPitch = std::pow (2.0, p[5] / 12.0);
+            drumDecay = (p[4] + 0.5) * p[2];
+            noiseCoefficient = 1.0 - std::exp (-twoPi * (10000.0 * p[6] + 900.0) / sampleRate);
+            break;
+        default: break;
+    }
+}
+
+bool InstrumentEngine::stepEnvelope (Voice& voice)
+{
+    switch (voice.stage)
+    {
+        case Attack:
+            voice.envelope = static_cast<float> (voice.envelope + attackStep);
+            if (voice.envelope >= 1.0f)
+            {
+                voice.envelope = 1.0f;
+                voice.stage = Decay;
+            }
+            break;
+        case Decay:
+            voice.envelope = static_cast<float> (voice.envelope + (p[3] - voice.envelope) * decayCoefficient);
+            if (std::abs (voice.envelope - p[3]) < 1e-5f)
+            {
+                voice.envelope = p[3];
+                voice.stage = Sustain;
+            }
+            break;
+        case Sustain: voice.envelope = p[3]; break;
+        default:
+            voice.envelope = static_cast<float> (voice.envelope * releaseFactor);
+            if (voice.envelope < 1e-5f)
+            {
+                clearVoice (voice);
+                return false;
+            }
+            break;
+    }
+    return true;
+}
+
+InstrumentEngine::VoiceSample InstrumentEngine::renderVoice (Voice& voice, double frequency)
+{
+    switch (product)
+    {
+        case regent: return renderRegent (voice, frequency);
+        case soloist: return renderSoloist (voice, frequency);
+        case bronze: return renderBronze (voice, frequency);
+        case skyline: return renderSkyline (voice, frequency);
+        case satinKeys: return renderSatinKeys (voice, frequency);
+        case chapel: return renderChapel (voice);
+        case thunderbox: return renderThunderbox (voice);
+        default: return renderUndertow (voice, frequency);
+    }
+}
+
+void InstrumentEngine::process (float& left, float& right, const float* values)
+{
+    left = right = 0.0f;
+    if (! prepared || descriptor.count == 0)
+        return;
+    sanitise (values);
+
+    const int rateRow = lfoRateRow (product);
+    if (rateRow >= 0)
+        advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
+    switch (product)
+    {
+        case regent: vibrato = std::pow (2.0, std::sin (twoPi * lfoPhase) * p[13] / 12.0); break;
+        case skyline: beginSkylineFrame(); break;
+        case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * std::sin (twoPi * lfoPhase) + 0.5) * p[9]); break;
+        case chapel:
+            advanceTonewheels();
+            rotaryPan = static_cast<float> (0.7 * p[19] * std::sin (twoPi * lfoPhase));
+            break;
+        default: break;
+    }
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (auto& voice : voices)
+    {
+        if (! voice.sounding())
+            continue;
+
+        if (! monophonic())
+            voice.pitch = voice.note;
+        else
+            voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
+
+        const double bentPitch = voice.pitch + pitchBend;
+        if (bentPitch != voice.frequencyPitch)
+        {
+            voice.frequencyPitch = bentPitch;
+            voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
+        }
+
+        if (product != thunderbox && ! stepEnvelope (voice))
+            continue;
+        const auto sample = renderVoice (voice, voice.frequency);
+        if (! voice.sounding()) // a drum voice that ended
+            continue;
+
+        voice.time += 1.0 / sampleRate;
+        const float s = product == thunderbox ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
+
+        if (sample.pan != lastPan)
+        {
+            lastPan = sample.pan;
+            lastPanLeft = std::sqrt ((1.0f - sample.pan) / 2.0f);
+            lastPanRight = std::sqrt ((1.0f + sample.pan) / 2.0f);
+        }
+        sumLeft += lastPanLeft * s;
+        sumRight += lastPanRight * s;
+    }
+
+    if (product == bronze || product == undertow)
+    {
+        // One-pole smoothers; states this small are flushed so silence becomes exact.
+        smoother[0] += 0.89585245f * (sumLeft - smoother[0]);
+        smoother[1] += 0.89585245f * (sumRight - smoother[1]);
+        for (auto& state : smoother)
+            if (std::abs (state) < 1e-25f)
+                state = 0.0f;
+        sumLeft = smoother[0];
+        sumRight = smoother[1];
+    }
+
+    left = sumLeft * outputGain;
+    right = sumRight * outputGain;
 }
 
 } // namespace veksuite

@@ -1,0 +1,29 @@
+#include "InstrumentEngine.h"
+#include "Oscillators.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Soloist: a saw-to-pulse oscillator mixed with a square one octave below, driven through tanh
+// into the resonant low-pass swept by the amplitude envelope. Glide happens in the voice loop.
+namespace veksuite
+{
+
+InstrumentEngine::VoiceSample InstrumentEngine::renderSoloist (Voice& voice, double frequency)
+{
+    const double mainStep = std::clamp (frequency / sampleRate, 1e-7, 0.45);
+    const double subStep = std::clamp (0.5 * frequency / sampleRate, 1e-7, 0.45);
+    const double t = voice.phase[0];
+    const double saw = sawWave (t, mainStep);
+    const double main = saw + (pulseWave (t, mainStep, p[6]) - saw) * p[5];
+    const double sub = pulseWave (voice.phase[1], subStep, 0.5);
+    advancePhase (voice.phase[0], mainStep);
+    advancePhase (voice.phase[1], subStep);
+
+    const double mix = (sub * p[7] + main) / (p[7] + 1.0);
+    const float driven = static_cast<float> (std::tanh (mix * (p[12] + 1.0)));
+    const double cutoff = std::max (10.0, p[8] * std::exp2 (static_cast<double> (voice.envelope) * p[10]));
+    return { voice.filter.process (driven, cutoff, p[9], sampleRate) };
+}
+
+} // namespace veksuite

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// The voices' resonant low-pass: a zero-delay-feedback state-variable filter. Its coefficient
+// depends only on cutoff and rate, so it is recomputed only when the cutoff moves.
+namespace veksuite
+{
+
+struct VoiceFilter
+{
+    float s1 = 0.0f, s2 = 0.0f;
+    double cutoff = -1.0, g = 0.0;
+
+    // Resonance 0 gives k = 2 (no peak), 1 gives k = 0.15.
+    float process (float x, double newCutoff, float resonance, double sampleRate)
+    {
+        if (newCutoff != cutoff)
+        {
+            cutoff = newCutoff;
+            g = std::tan (std::min (0.42 * sampleRate, std::max (10.0, newCutoff)) * 3.14159265358979323846 / sampleRate);
+        }
+        const double k = 2.0 - 1.85 * static_cast<double> (resonance);
+        const double v1 = (s1 + g * (x - s2)) / (1.0 + g * (g + k));
+        const double v2 = s2 + g * v1;
+        s1 = static_cast<float> (2.0 * v1 - s1);
+        s2 = static_cast<float> (2.0 * v2 - s2);
+        return static_cast<float> (v2);
+    }
+};
+
+} // namespace veksuite
