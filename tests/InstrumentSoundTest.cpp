@@ -60,6 +60,7 @@ TEST_P (InstrumentPitch, NotesSoundWithinOneCentOfTheirFrequency)
         const double expected = noteFrequency (note) * GetParam().factor;
         const double measured = analysis::measureFrequency (rig.left, 4800, expected, rate);
         EXPECT_NEAR (analysis::cents (measured, expected), 0.0, 1.0) << "note " << note << ": " << measured << " Hz";
+        std::printf ("product %d note %d: %+.4f cent\n", GetParam().product, note, analysis::cents (measured, expected));
     }
 }
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P (PitchedInstruments, InstrumentPitch,
                                              PitchCase { 57, { { "ratio1", 3 } }, 3.0 },
                                              PitchCase { 58, { { "scandepth", 0 } } },
                                              PitchCase { 58, { { "table", 2 }, { "position", 1 } } },
-                                             PitchCase { 59, {} },
+                                             PitchCase { 59, { { "tine", 0 } } },
                                              PitchCase { 60, {} },
                                              PitchCase { 62, { { "drop", 0 } } },
                                              PitchCase { 62, { { "drop", 0 }, { "pitch", 7 } }, std::exp2 (7.0 / 12.0) }));
