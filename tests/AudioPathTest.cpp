@@ -397,6 +397,21 @@ TEST_P (RealtimeSafety, ProcessBlockNeverAllocates)
                 parameter->setValueNotifyingHost (random.nextFloat());
         if (block % 50 == 49)
             processor.getBypassParameter()->setValueNotifyingHost (block % 100 == 49 ? 1.0f : 0.0f);
+        // Instruments play from the host's MIDI: notes (up to 24 at once, so voices are stolen),
+        // the sustain pedal, the pitch wheel and now and then all-notes-off.
+        midi.clear();
+        if (processor.acceptsMidi())
+        {
+            for (int event = 0; event < 8; ++event)
+            {
+                const int position = random.nextInt (frames), note = 30 + random.nextInt (24);
+                midi.addEvent (random.nextBool() ? juce::MidiMessage::noteOn (1, note, (juce::uint8) random.nextInt (128)) : juce::MidiMessage::noteOff (1, note), position);
+            }
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, random.nextInt (128)), random.nextInt (frames));
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), random.nextInt (frames));
+            if (block % 40 == 39)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), random.nextInt (frames));
+        }
 
         AllocationScope scope;
         processor.processBlock (buffer, midi);
