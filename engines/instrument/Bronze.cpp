@@ -13,10 +13,14 @@ namespace veksuite
 InstrumentEngine::VoiceSample InstrumentEngine::renderBronze (Voice& voice, double frequency)
 {
     const double index2 = p[9], index3 = p[10], index4 = p[11], feedback = p[12], algorithm = p[13];
-    const double modulation = (1.0 - p[15]) * std::exp (-voice.time / p[14]) + p[15];
-    double increments[4];
-    for (int op = 0; op < 4; ++op)
-        increments[op] = std::min (0.8 * sampleRate, p[(std::size_t) (5 + op)] * frequency) / (2.0 * sampleRate);
+    const double modulation = (1.0 - p[15]) * voice.decays[0].at (voice.time, 1.0 / p[14], sampleRate) + p[15];
+    double* increments = voice.increments;
+    if (frequency != voice.derivedFrequency)
+    {
+        voice.derivedFrequency = frequency;
+        for (int op = 0; op < 4; ++op)
+            increments[op] = std::min (0.8 * sampleRate, p[(std::size_t) (5 + op)] * frequency) / (2.0 * sampleRate);
+    }
 
     double* phase = voice.phase;
     double previous4 = voice.feedback, sum = 0.0;

@@ -26,34 +26,60 @@ void InstrumentEngine::refreshDrawbarGains()
     }
 }
 
-void InstrumentEngine::advanceTonewheels()
+void InstrumentEngine::beginChapelFrame()
 {
+    ++wheelFrame;
     if (pitchBend != wheelBend)
     {
+        // Bring every wheel to this frame at its old speed before the speeds change.
+        for (int j = 0; j < wheelCount; ++j)
+            turnWheel ((std::size_t) j);
         wheelBend = pitchBend;
-        wheelBendFactor = std::exp2 (pitchBend / 12.0);
+        const double bendFactor = std::exp2 (pitchBend / 12.0);
+        for (std::size_t j = 0; j < wheelCount; ++j)
+        {
+            const double frequency = noteFrequencies[j] * bendFactor;
+            wheelAudible[j] = frequency < 0.45 * sampleRate;
+            wheelIncrements[j] = frequency / sampleRate;
+        }
     }
-    const double limit = 0.45 * sampleRate;
-    for (int j = 0; j < wheelCount; ++j)
+    rotaryPan = static_cast<float> (0.7 * p[19] * sineOf (lfoPhase));
+}
+
+// The wheels turn every frame, but only the ones a sounding voice reads are looked at: a wheel's
+// phase is brought up to date (by all the frames since it was last read) when it is read.
+void InstrumentEngine::turnWheel (std::size_t j)
+{
+    const auto frames = static_cast<double> (wheelFrame - wheelPhaseFrame[j]);
+    wheelPhaseFrame[j] = wheelFrame;
+    if (frames == 1.0)
+        advancePhase (wheelPhases[j], wheelIncrements[j]);
+    else if (frames > 1.0)
+        advancePhase (wheelPhases[j], frames * wheelIncrements[j]);
+}
+
+float InstrumentEngine::wheelValue (int index)
+{
+    const auto j = (std::size_t) index;
+    if (wheelValueFrame[j] != wheelFrame)
     {
-        const double frequency = noteFrequencies[(std::size_t) j] * wheelBendFactor;
-        double& phase = wheelPhases[(std::size_t) j];
-        wheelValues[(std::size_t) j] = frequency < limit ? static_cast<float> (sineOf (phase)) : 0.0f;
-        advancePhase (phase, frequency / sampleRate);
+        wheelValueFrame[j] = wheelFrame;
+        turnWheel (j);
+        wheelValues[j] = wheelAudible[j] ? static_cast<float> (sineOf (wheelPhases[j])) : 0.0f;
     }
+    return wheelValues[j];
 }
 
 InstrumentEngine::VoiceSample InstrumentEngine::renderChapel (Voice& voice)
 {
     const int n = voice.note;
-    const float* wheel = wheelValues.data();
     float drawbars = 0.0f;
     for (int bar = 0; bar < 9; ++bar)
-        drawbars += drawbarGains[(std::size_t) bar] * wheel[n + drawbarWheel[bar]];
+        drawbars += drawbarGains[(std::size_t) bar] == 0.0f ? 0.0f : drawbarGains[(std::size_t) bar] * wheelValue (n + drawbarWheel[bar]);
 
-    const float percussionWheel = p[15] < 2.5f ? wheel[n + 24] : wheel[n + 31];
-    const float percussion = static_cast<float> (percussionWheel * p[14] * std::exp (-voice.time / p[16]));
-    const float leakage = p[17] * wheel[n + 13];
+    const float percussionWheel = wheelValue (p[15] < 2.5f ? n + 24 : n + 31);
+    const float percussion = p[14] == 0.0f ? 0.0f : static_cast<float> (percussionWheel * p[14] * voice.decays[0].at (voice.time, 1.0 / p[16], sampleRate));
+    const float leakage = p[17] * wheelValue (n + 13);
     return { (leakage + drawbars + percussion) * 0.23f, rotaryPan };
 }
 

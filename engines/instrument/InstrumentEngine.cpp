@@ -57,6 +57,9 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     noiseState = 6464791u;
     wheelPhases.fill (0.0);
     wheelValues.fill (0.0f);
+    wheelValueFrame.fill (0);
+    wheelPhaseFrame.fill (1);
+    wheelFrame = 0;
     smoother.fill (0.0f);
 
     for (int i = 0; i < wheelCount; ++i)
@@ -224,6 +227,9 @@ void InstrumentEngine::refreshConstants()
     if (glideRow >= 0)
         glideCoefficient = p[(std::size_t) glideRow] > 0.0f ? 1.0 - std::exp (-1.0 / (p[(std::size_t) glideRow] * sampleRate)) : 1.0;
 
+    for (auto& voice : voices)
+        voice.derivedFrequency = -1.0; // derived from the parameters too
+
     switch (product)
     {
         case regent: detune = std::pow (2.0, p[6] / 2400.0); break;
@@ -297,13 +303,10 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
     switch (product)
     {
-        case regent: vibrato = std::pow (2.0, std::sin (twoPi * lfoPhase) * p[13] / 12.0); break;
+        case regent: vibrato = std::pow (2.0, sineOf (lfoPhase) * p[13] / 12.0); break;
         case skyline: beginSkylineFrame(); break;
-        case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * std::sin (twoPi * lfoPhase) + 0.5) * p[9]); break;
-        case chapel:
-            advanceTonewheels();
-            rotaryPan = static_cast<float> (0.7 * p[19] * std::sin (twoPi * lfoPhase));
-            break;
+        case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
+        case chapel: beginChapelFrame(); break;
         default: break;
     }
 

@@ -69,7 +69,9 @@ private:
     VoiceSample renderSkyline (Voice& voice, double frequency);
     VoiceSample renderSatinKeys (Voice& voice, double frequency);
     void refreshDrawbarGains();
-    void advanceTonewheels();
+    void beginChapelFrame();
+    void turnWheel (std::size_t j);
+    float wheelValue (int j);
     VoiceSample renderChapel (Voice& voice);
     VoiceSample renderThunderbox (Voice& voice);
     VoiceSample renderUndertow (Voice& voice, double frequency);
@@ -111,8 +113,14 @@ private:
     // Chapel: the shared tonewheels, their frequencies and the drawbar gains.
     std::array<double, wheelCount> wheelPhases {}, noteFrequencies {};
     std::array<float, wheelCount> wheelValues {};
+    std::array<double, wheelCount> wheelIncrements {};
+    std::array<bool, wheelCount> wheelAudible {};
+    // The frame each wheel's value is for and the frame its phase was last brought to. Frame 1
+    // is the first processed frame, at which every phase is 0.
+    std::array<std::uint64_t, wheelCount> wheelValueFrame {}, wheelPhaseFrame {};
+    std::uint64_t wheelFrame = 0;
     std::array<float, 9> drawbarGains {};
-    double wheelBend = 0.0, wheelBendFactor = 1.0;
+    double wheelBend = 0.0;
     float rotaryPan = 0.0f;
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient.

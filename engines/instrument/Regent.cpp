@@ -28,7 +28,7 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderRegent (Voice& voice, doub
     const float x = static_cast<float> (sum / 2.0);
 
     const double octaves = (voice.note - 60) * p[11] / 12.0 + voice.envelope * p[10];
-    const double cutoff = std::max (10.0, p[8] * std::exp2 (octaves));
+    const double cutoff = std::max (10.0, p[8] * voice.exp2Cache (octaves));
     const float s = voice.filter.process (x, cutoff, p[9], sampleRate);
     return { s, ((voice.note % 7) / 3.0f - 1.0f) * p[14] * 0.7f };
 }

@@ -17,23 +17,34 @@ constexpr double modeRatios[4] = { 1.0, 2.0, 3.98, 7.03 };
 
 InstrumentEngine::VoiceSample InstrumentEngine::renderSatinKeys (Voice& voice, double frequency)
 {
-    const double t = voice.time, tine = p[6], limit = 0.45 * sampleRate;
-    const double strike = tine * voice.velocity * 2.0 * sineOf (voice.phase[1]) * std::exp (-6.0 * t);
-    double sum = 0.0;
-    for (int i = 0; i < 4; ++i)
+    if (frequency != voice.derivedFrequency)
     {
-        const double partial = modeRatios[i] * frequency * (1.0 + p[7] * i * i);
-        if (partial < limit)
+        // The modes' frequencies rise with i, so the audible ones come first.
+        voice.derivedFrequency = frequency;
+        voice.audibleModes = 0;
+        const double limit = 0.45 * sampleRate;
+        for (int i = 0; i < 4; ++i)
         {
-            const double decay = std::exp (-(1.0 + 1.8 * i) * t / p[2]);
-            const double weight = i == 0 ? 1.0 : tine * p[5] / (i + 1);
-            sum += sineOf (voice.phase[i], i == 0 ? strike : 0.0) * weight * decay;
+            const double partial = modeRatios[i] * frequency * (1.0 + p[7] * i * i);
+            voice.audibleModes += partial < limit ? 1 : 0;
+            voice.increments[i] = std::min (partial, limit) / sampleRate;
         }
-        advancePhase (voice.phase[i], std::min (partial, limit) / sampleRate);
     }
 
+    const double t = voice.time, tine = p[6];
+    const double strike = tine * voice.velocity * 2.0 * sineOf (voice.phase[1]) * voice.decays[4].at (t, 6.0, sampleRate);
+    double sum = 0.0;
+    for (int i = 0; i < voice.audibleModes; ++i)
+    {
+        const double decay = voice.decays[i].at (t, (1.0 + 1.8 * i) / p[2], sampleRate);
+        const double weight = i == 0 ? 1.0 : tine * p[5] / (i + 1);
+        sum += sineOf (voice.phase[i], i == 0 ? strike : 0.0) * weight * decay;
+    }
+    for (int i = 0; i < 4; ++i)
+        advancePhase (voice.phase[i], voice.increments[i]);
+
     const double drive = p[10];
-    const float y = static_cast<float> (std::tanh ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
+    const float y = static_cast<float> (saturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
     return { tremolo * y, (voice.note - 60) * 0.25f / 60.0f };
 }
 

@@ -79,7 +79,7 @@ void InstrumentEngine::beginSkylineFrame()
 {
     skylineFamily = std::min (static_cast<int> (p[5]), 1);
     skylineFamilyBlend = p[5] - skylineFamily;
-    const double position = std::clamp (p[6] + p[11] * std::sin (twoPi * lfoPhase), 0.0, 1.0);
+    const double position = std::clamp (p[6] + p[11] * sineOf (lfoPhase), 0.0, 1.0);
     const double warped = std::pow (position, std::exp2 (2.0 * p[7] - 1.0));
     const double t = 2.0 * warped;
     skylineTable = std::min (static_cast<int> (t), 1);
@@ -88,38 +88,35 @@ void InstrumentEngine::beginSkylineFrame()
 
 InstrumentEngine::VoiceSample InstrumentEngine::renderSkyline (Voice& voice, double frequency)
 {
-    int level = 1;
-    double levelBlend = 0.0;
-    const double y = harmonics * frequency / (0.45 * sampleRate);
-    if (y > 1.0)
+    if (frequency != voice.derivedFrequency)
     {
-        const double l = std::log2 (y) + 1.0;
-        if (l > 7.0)
-            level = 7;
-        else
+        voice.derivedFrequency = frequency;
+        voice.level = 1;
+        voice.levelBlend = 0.0;
+        const double y = harmonics * frequency / (0.45 * sampleRate);
+        if (y > 1.0)
         {
-            level = static_cast<int> (l);
-            levelBlend = l - level;
+            const double l = std::log2 (y) + 1.0;
+            voice.level = l > 7.0 ? 7 : static_cast<int> (l);
+            voice.levelBlend = l > 7.0 ? 0.0 : l - voice.level;
         }
     }
-    const int nextLevel = std::min (7, level + 1);
+    const int level = voice.level, nextLevel = std::min (7, level + 1);
+    const double levelBlend = voice.levelBlend;
 
     const double position = tableLength * voice.phase[0];
     const int i = static_cast<int> (position);
     const double d = position - i;
+    // a + (b - a) x blend, without reading b when the blend is 0 (the result is a exactly).
+    auto blend = [] (double a, double blendFactor, auto&& readB) { return blendFactor == 0.0 ? a : a + (readB() - a) * blendFactor; };
     auto readLevels = [&] (int family, int table) {
         const double a = readTable (&wavetables[tableOffset (family, table, level)], i, d);
-        const double b = readTable (&wavetables[tableOffset (family, table, nextLevel)], i, d);
-        return a + (b - a) * levelBlend;
+        return blend (a, levelBlend, [&] { return readTable (&wavetables[tableOffset (family, table, nextLevel)], i, d); });
     };
     auto readFamily = [&] (int family) {
-        const double a = readLevels (family, skylineTable);
-        const double b = readLevels (family, skylineTable + 1);
-        return a + (b - a) * skylineTableBlend;
+        return blend (readLevels (family, skylineTable), skylineTableBlend, [&] { return readLevels (family, skylineTable + 1); });
     };
-    const double first = readFamily (skylineFamily);
-    const double second = readFamily (skylineFamily + 1);
-    const float x = static_cast<float> (first + (second - first) * skylineFamilyBlend);
+    const float x = static_cast<float> (blend (readFamily (skylineFamily), skylineFamilyBlend, [&] { return readFamily (skylineFamily + 1); }));
     advancePhase (voice.phase[0], frequency / sampleRate);
 
     return { voice.filter.process (x, std::max (10.0, static_cast<double> (p[8])), p[9], sampleRate) };

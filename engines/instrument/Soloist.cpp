@@ -21,8 +21,8 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderSoloist (Voice& voice, dou
     advancePhase (voice.phase[1], subStep);
 
     const double mix = (sub * p[7] + main) / (p[7] + 1.0);
-    const float driven = static_cast<float> (std::tanh (mix * (p[12] + 1.0)));
-    const double cutoff = std::max (10.0, p[8] * std::exp2 (static_cast<double> (voice.envelope) * p[10]));
+    const float driven = static_cast<float> (saturate (mix * (p[12] + 1.0)));
+    const double cutoff = std::max (10.0, p[8] * voice.exp2Cache (static_cast<double> (voice.envelope) * p[10]));
     return { voice.filter.process (driven, cutoff, p[9], sampleRate) };
 }
 

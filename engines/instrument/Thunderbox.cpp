@@ -39,42 +39,44 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderThunderbox (Voice& voice)
         advancePhase (voice.phase[i], std::min (limit, frequency) / sampleRate);
         return value;
     };
+    // exp (-(t - start) / timeConstant), each exponential in its own slot of the voice.
+    auto decay = [&] (int slot, double timeConstant, double start = 0.0) { return voice.decays[slot].at (t - start, 1.0 / timeConstant, sampleRate); };
     const double body = 0.8 * p[3] + 0.2;
 
     double s = 0.0;
     switch (voice.drumType)
     {
         case Kick:
-            s = (body * osc (0, k * (125.0 * std::exp (-t / 0.025) + 48.0)) * std::exp (-t / (0.65 * d))
-                 + n * p[6] * 0.18 * std::exp (-t / 0.008))
-                * p[7];
+            s = (body * osc (0, k * (125.0 * decay (0, 0.025) + 48.0)) * decay (1, 0.65 * d) + n * p[6] * 0.18 * decay (2, 0.008)) * p[7];
             break;
         case Snare:
         {
             const double low = osc (0, 180.0 * k), high330 = osc (1, 330.0 * k);
-            s = ((0.2 * high330 + low * p[3]) * std::exp (-t / (0.17 * d)) + (0.3 + p[6]) * z * std::exp (-t / (0.32 * d))) * p[8];
+            s = ((0.2 * high330 + low * p[3]) * decay (0, 0.17 * d) + (0.3 + p[6]) * z * decay (1, 0.32 * d)) * p[8];
             break;
         }
         case Clap:
         {
-            double bursts = std::exp (-t / 0.005);
-            for (double start : { 0.011, 0.023 })
-                if (t >= start)
-                    bursts += std::exp (-(t - start) / 0.005);
-            s = (0.4 * std::exp (-t / (0.25 * d)) + bursts) * high * p[10];
+            // Three bursts 11 and 23 ms apart over a longer noise tail.
+            double bursts = decay (0, 0.005);
+            if (t >= 0.011)
+                bursts += decay (1, 0.005, 0.011);
+            if (t >= 0.023)
+                bursts += decay (2, 0.005, 0.023);
+            s = (0.4 * decay (3, 0.25 * d) + bursts) * high * p[10];
             break;
         }
         case Tom:
         {
-            const double base = 440.0 * std::exp2 ((voice.note + 3 - 69) / 12.0) * k * (1.0 + 0.4 * std::exp (-t / 0.02));
+            const double base = 440.0 * voice.exp2Cache ((voice.note + 3 - 69) / 12.0) * k * (1.0 + 0.4 * decay (0, 0.02));
             const double a = osc (0, base), b = osc (1, 1.59 * base);
-            s = std::exp (-t / (0.55 * d)) * (0.2 * b + body * a) * p[11];
+            s = decay (1, 0.55 * d) * (0.2 * b + body * a) * p[11];
             break;
         }
         case Bell:
         {
             const double low = osc (0, 540.0 * k), mid = osc (1, 800.0 * k), high1130 = osc (2, 1130.0 * k);
-            s = (0.2 * high1130 + mid * low) * std::exp (-t / (0.25 * d)) * p[12];
+            s = (0.2 * high1130 + mid * low) * decay (0, 0.25 * d) * p[12];
             break;
         }
         default: // hats and cymbal: six inharmonic oscillators ring-multiplied, plus noise
@@ -85,8 +87,8 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderThunderbox (Voice& voice)
             for (int i = 0; i < 5; ++i)
                 product *= osc (i, base * metalRatios[i]);
             const double sixth = osc (5, base * metalRatios[5]);
-            const double decay = voice.drumType == ClosedHat ? 0.09 : voice.drumType == OpenHat ? 0.65 : 1.5;
-            s = std::exp (-t / (decay * d)) * (product * sixth * 2.0 + high * 0.6) * (cymbal ? p[12] : p[9]);
+            const double length = voice.drumType == ClosedHat ? 0.09 : voice.drumType == OpenHat ? 0.65 : 1.5;
+            s = decay (0, length * d) * (product * sixth * 2.0 + high * 0.6) * (cymbal ? p[12] : p[9]);
             break;
         }
     }

@@ -12,9 +12,9 @@ namespace veksuite
 InstrumentEngine::VoiceSample InstrumentEngine::renderUndertow (Voice& voice, double frequency)
 {
     const double t = voice.time;
-    const double ratio = std::exp2 ((p[5] + p[6] * std::exp (-t / p[7])) / 12.0);
+    const double ratio = std::exp2 ((p[5] + p[6] * voice.decays[0].at (t, 1.0 / p[7], sampleRate)) / 12.0);
     const double increment = std::min (0.44 * sampleRate, ratio * frequency) / (2.0 * sampleRate);
-    const double click = std::exp (-t / 0.004), drive = p[9] + 1.0;
+    const double click = voice.decays[1].at (t, 1.0 / 0.004, sampleRate), drive = p[9] + 1.0;
 
     double s = 0.0;
     for (int sub = 0; sub < 2; ++sub)
@@ -22,7 +22,7 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderUndertow (Voice& voice, do
         const double o = sineOf (voice.phase[0]);
         advancePhase (voice.phase[0], increment);
         const double n = whiteNoise (noiseState);
-        s += 0.5 * std::tanh (drive * (n * p[10] * click + o));
+        s += 0.5 * saturate (drive * (n * p[10] * click + o));
     }
     return { static_cast<float> (s) };
 }

@@ -2,6 +2,7 @@
 
 #include "VoiceFilter.h"
 
+#include <cmath>
 #include <cstdint>
 
 // One of the sixteen voices of the Instrument engine: the note it plays, its envelope and the
@@ -15,6 +16,44 @@ enum EnvelopeStage
     Decay = 2,
     Sustain = 3,
     Release = 4
+};
+
+// exp (-rate x t) for a voice's time t, stepped by one multiplication per frame while the rate
+// stays the same; a new rate restarts it from the exponential itself.
+struct ExpDecay
+{
+    double value = 0.0, factor = 0.0, rate = -1.0;
+
+    double at (double time, double newRate, double sampleRate)
+    {
+        if (newRate != rate)
+        {
+            rate = newRate;
+            value = std::exp (-newRate * time);
+            factor = std::exp (-newRate / sampleRate);
+        }
+        const double current = value;
+        value *= factor;
+        if (value < 1e-200) // long gone: never let it turn denormal
+            value = 0.0;
+        return current;
+    }
+};
+
+// 2^x, recomputed only when x changes.
+struct Exp2Cache
+{
+    double x = 0.0, value = 1.0;
+
+    double operator() (double newX)
+    {
+        if (newX != x)
+        {
+            x = newX;
+            value = std::exp2 (newX);
+        }
+        return value;
+    }
 };
 
 struct Voice
@@ -33,6 +72,15 @@ struct Voice
     double phase[6] = {};
     float feedback = 0.0f; // Bronze: operator 4's last output
     float noiseLow = 0.0f; // Thunderbox: the low-passed noise
+    ExpDecay decays[6];
+    Exp2Cache exp2Cache;
+    // Values derived from the frequency (and the parameters), refreshed when either changes:
+    // oscillator increments (Bronze, Satin Keys) or the mip levels and their blend (Skyline).
+    double derivedFrequency = -1.0;
+    double increments[4] = {};
+    int audibleModes = 0;
+    double levelBlend = 0.0;
+    int level = 1;
 
     // Derived values kept while their inputs stay the same.
     double frequencyPitch = -1000.0, frequency = 0.0; // pitch + bend and its frequency
