@@ -283,6 +283,24 @@ TEST (InstrumentSound, ChapelDrawbarsReadTheirWheelsAtTheirGains)
         ASSERT_EQ (sample, 0.0f);
 }
 
+TEST (InstrumentSound, ChapelPercussionSwitchedBackOnHasDecayedWithTheNote)
+{
+    // The percussion harmonic (2 2/3 ft wheel) decays from the voice's start, exp (-t / 0.3 s),
+    // whether or not it was switched on all the time.
+    InstrumentRig rig (60);
+    apply (rig, pureOrgan).set ("percdecay", 0.3f).set ("percharm", 3.0f).set ("percussion", 1.0f);
+    rig.engine.noteOn (57, 1.0f);
+    rig.render (12000);
+    rig.set ("percussion", 0.0f).render (12000);
+    rig.set ("percussion", 1.0f);
+    const auto start = rig.render (4096);
+    const double level = std::abs (analysis::dftAt (rig.left, start, 4096, noteFrequency (57 + 19), rate));
+    // The window's mean of the decay around its centre, 0.5 s + 2048 frames.
+    const double centre = (24000.0 + 2048.0) / rate;
+    const double expected = 0.23 * 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt (0.5) * std::exp (-centre / 0.3);
+    EXPECT_NEAR (level, expected, 0.01 * expected);
+}
+
 TEST (InstrumentSound, ChapelOneFootOnNote127ReadsTheLastWheel)
 {
     // Wheel 175 turns at 440 x 2^(94 / 12) Hz: it sounds only where 0.45 x rate lies above it.

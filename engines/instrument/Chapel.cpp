@@ -77,8 +77,14 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderChapel (Voice& voice)
     for (int bar = 0; bar < 9; ++bar)
         drawbars += drawbarGains[(std::size_t) bar] == 0.0f ? 0.0f : drawbarGains[(std::size_t) bar] * wheelValue (n + drawbarWheel[bar]);
 
-    const float percussionWheel = wheelValue (p[15] < 2.5f ? n + 24 : n + 31);
-    const float percussion = p[14] == 0.0f ? 0.0f : static_cast<float> (percussionWheel * p[14] * voice.decays[0].at (voice.time, 1.0 / p[16], sampleRate));
+    float percussion = 0.0f;
+    if (p[14] != 0.0f)
+    {
+        const float percussionWheel = wheelValue (p[15] < 2.5f ? n + 24 : n + 31);
+        percussion = static_cast<float> (percussionWheel * p[14] * voice.decays[0].at (voice.time, 1.0 / p[16], sampleRate));
+    }
+    else
+        voice.decays[0] = {}; // not stepped while off: restart from the exponential when on again
     const float leakage = p[17] * wheelValue (n + 13);
     return { (leakage + drawbars + percussion) * 0.23f, rotaryPan };
 }

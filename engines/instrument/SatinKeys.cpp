@@ -19,7 +19,8 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderSatinKeys (Voice& voice, d
 {
     if (frequency != voice.derivedFrequency)
     {
-        // The modes' frequencies rise with i, so the audible ones come first.
+        // The modes' frequencies rise with i, so the audible ones come first. Only those step
+        // their decays, so every decay restarts from its exponential after a change.
         voice.derivedFrequency = frequency;
         voice.audibleModes = 0;
         const double limit = 0.45 * sampleRate;
@@ -28,6 +29,7 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderSatinKeys (Voice& voice, d
             const double partial = modeRatios[i] * frequency * (1.0 + p[7] * i * i);
             voice.audibleModes += partial < limit ? 1 : 0;
             voice.increments[i] = std::min (partial, limit) / sampleRate;
+            voice.decays[i] = {};
         }
     }
 
