@@ -202,6 +202,17 @@ TEST (InstrumentSound, BronzeWithoutModulationPlaysPureSines)
     }
 }
 
+TEST (InstrumentSound, BronzeRatioChangedDuringANoteRetunesIt)
+{
+    InstrumentRig rig (57);
+    rig.set ("index2", 0).set ("index3", 0).set ("index4", 0).set ("sustain", 1);
+    rig.engine.noteOn (57, 1.0f);
+    rig.render (9600);
+    rig.set ("ratio1", 2.0f);
+    const auto start = rig.render (32768);
+    EXPECT_NEAR (analysis::cents (analysis::measureFrequency (rig.left, start, 2.0 * noteFrequency (57), rate), 2.0 * noteFrequency (57)), 0.0, 1.0);
+}
+
 TEST (InstrumentSound, SkylineMipLevelsKeepEveryPartialBelowTheLimit)
 {
     for (double sampleRate : { 44100.0, 48000.0 })

@@ -227,8 +227,15 @@ void InstrumentEngine::refreshConstants()
     if (glideRow >= 0)
         glideCoefficient = p[(std::size_t) glideRow] > 0.0f ? 1.0 - std::exp (-1.0 / (p[(std::size_t) glideRow] * sampleRate)) : 1.0;
 
-    for (auto& voice : voices)
-        voice.derivedFrequency = -1.0; // derived from the parameters too
+    // What the voices derive from their frequency also depends on the operator ratios (Bronze)
+    // and the inharmonicity (Satin Keys).
+    const int firstRow = product == bronze ? 5 : 7, rows = product == bronze ? 4 : product == satinKeys ? 1 : 0;
+    if (! std::equal (p.begin() + firstRow, p.begin() + firstRow + rows, frequencyRows.begin()))
+    {
+        std::copy (p.begin() + firstRow, p.begin() + firstRow + rows, frequencyRows.begin());
+        for (auto& voice : voices)
+            voice.derivedFrequency = -1.0;
+    }
 
     switch (product)
     {

@@ -93,6 +93,7 @@ private:
     // Sanitised values of the current frame, the raw values they came from, the row defaults.
     std::array<float, maxParameters> p {}, previousRaw {}, fallbackValues {};
     bool valuesStale = true;
+    std::array<float, 4> frequencyRows {}; // the rows frequency-derived values were made with
 
     // Derived from the values, recomputed only when they change.
     double attackStep = 0.0, decayCoefficient = 0.0, releaseFactor = 0.0, glideCoefficient = 1.0;
