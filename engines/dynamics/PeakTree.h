@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+// An array-based binary maximum tree over `leaves` slots (a power of two): leaf j is entry
+// leaves + j, every inner entry i holds the maximum of entries 2i and 2i + 1, entry 0 is unused.
+// Both operations cost O(log leaves).
+namespace veksuite
+{
+
+// Stores a value in one leaf and refreshes the maxima on the way to the root.
+inline void setPeakLeaf (float* tree, std::size_t leaves, std::size_t slot, float value)
+{
+    std::size_t node = leaves + slot;
+    tree[node] = value;
+    for (node >>= 1; node >= 1; node >>= 1)
+        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+}
+
+// The maximum of the leaves first..last (inclusive), or 0 for an empty range, by the bottom-up walk.
+inline float peakOfRange (const float* tree, std::size_t leaves, std::size_t first, std::size_t last)
+{
+    float peak = 0.0f;
+    for (std::size_t lo = first + leaves, hi = last + leaves + 1; lo < hi; lo >>= 1, hi >>= 1)
+    {
+        if (lo & 1)
+            peak = std::max (peak, tree[lo++]);
+        if (hi & 1)
+            peak = std::max (peak, tree[--hi]);
+    }
+    return peak;
+}
+
+} // namespace veksuite
