@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cfloat>
 
 // Pieces shared by the compressors, gate, de-esser and limiter: the dB-to-gain conversion, and
 // follower coefficients and fixed gains cached per value, so that expm1 and pow run only on the
@@ -16,13 +15,6 @@ namespace veksuite
 inline float gainFromDb (float dB)
 {
     return std::pow (10.0f, dB * 0.05f);
-}
-
-// A detector value kept finite: an input that overflowed float on its way here (a huge sample
-// times a gain or through a filter) counts as the largest float, so no envelope becomes infinite.
-inline float finiteDetector (float value)
-{
-    return value < FLT_MAX ? value : FLT_MAX;
 }
 
 // Coefficient of a follower time taken from a parameter (floored at 0.001 ms).

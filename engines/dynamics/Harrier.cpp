@@ -19,7 +19,7 @@ DynamicsEngine::Frame DynamicsEngine::processHarrier (float inLeft, float inRigh
 {
     float sideLeft = inLeft, sideRight = inRight;
     processStage (sideChainStage, HighPass, p[4], sideChainQ, 0.0, sideLeft, sideRight);
-    const float detected = finiteDetector (std::max (std::fabs (sideLeft), std::fabs (sideRight)));
+    const float detected = std::max (std::fabs (sideLeft), std::fabs (sideRight));
 
     detectorTimes.update (p[2], p[3], sampleRate);
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);

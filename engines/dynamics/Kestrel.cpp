@@ -45,7 +45,7 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
         if (iron != 0.0f) // with Iron 0 the blend is exactly y
             wet[channel] = y + (std::tanh (ironDrive * y) / ironDrive - y) * iron;
     }
-    feedbackPeak = finiteDetector (std::max (std::fabs (u[0] * gainLinear), std::fabs (u[1] * gainLinear)));
+    feedbackPeak = std::max (std::fabs (u[0] * gainLinear), std::fabs (u[1] * gainLinear));
 
     return { wet[0] * outputGain, wet[1] * outputGain, p[6] * 0.01f, -cut };
 }

@@ -61,7 +61,7 @@ DynamicsEngine::Frame DynamicsEngine::processMerlin (float inLeft, float inRight
     for (int band = 0; band < 3; ++band)
     {
         merlinTimes[band].update (attackMs[band], releaseMs[band], sampleRate);
-        const float detected = finiteDetector (std::max (std::fabs (bands[band][0]), std::fabs (bands[band][1])));
+        const float detected = std::max (std::fabs (bands[band][0]), std::fabs (bands[band][1]));
         envelope[(std::size_t) band] = followEnvelope (envelope[(std::size_t) band], detected, merlinTimes[band].attack, merlinTimes[band].release);
 
         const float cut = kneeReduction (levelDb (envelope[(std::size_t) band]) - p[2 + band], slope, kneeWidthDb);

@@ -2,6 +2,7 @@
 #include "GainComputer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 // Osprey: a variable-mu compressor. An RMS detector drives a ratio that grows with the overshoot
@@ -17,10 +18,11 @@ constexpr double programmeAttackMs = 100.0;
 constexpr float kneeWidthDb = 12.0f;
 constexpr double warmthSmoothing = 0.65;
 
-// The programme level stretches the recovery by (level + 1); it is counted at most +40 dBFS, far
-// above anything a full-scale input can reach through the Drive, so that an absurd input (a block
-// near the largest float) cannot freeze the recovery for minutes.
-constexpr float loudestProgramme = 100.0f;
+// The detector counts a mean square of at most 1e4 (+40 dBFS), far above anything a full-scale
+// input reaches through Drive and Balance (+27 dBFS). Without the bound an absurd input (a block
+// near the largest float) would hold the reduction, and through the programme level stretch the
+// recovery, for minutes.
+constexpr float loudestMeanSquare = 1.0e4f;
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
@@ -33,10 +35,10 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float recovery = p[2];
     detectorTimes.update (p[4], recovery, sampleRate);
     ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
-    const float meanSquare = finiteDetector (0.5f * (u[0] * u[0] + u[1] * u[1]));
+    const float meanSquare = std::min (0.5f * (u[0] * u[0] + u[1] * u[1]), loudestMeanSquare);
     envelope[0] = followEnvelope (envelope[0], meanSquare, detectorTimes.attack, detectorTimes.release);
     const float rms = std::sqrt (envelope[0]);
-    envelope[1] = followEnvelope (envelope[1], std::min (rms, loudestProgramme), ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
+    envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
     const float overshoot = levelDb (rms) - p[1];
     const float mu = std::exp (-std::max (overshoot, 0.0f) / 18.0f);
@@ -66,7 +68,10 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         z += (half - z) * warmthSmoothing;
         const double whole = std::tanh (y * k) / k;
         z += (whole - z) * warmthSmoothing;
-        smoother[(std::size_t) channel] = std::fabs (z) < 1e-25 ? 0.0 : z;
+        // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
+        // starts again from 0.
+        const double magnitude = std::fabs (z);
+        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? z : 0.0;
         previousInput[(std::size_t) channel] = y;
         wet[channel] = static_cast<float> (z) * outputGain;
     }

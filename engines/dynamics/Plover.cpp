@@ -23,7 +23,7 @@ DynamicsEngine::Frame DynamicsEngine::processPlover (float inLeft, float inRight
     processStage (bandStage, BandPass, p[0], p[4], 0.0, band[0], band[1]);
 
     detectorTimes.update (detectorAttackMs, p[5], sampleRate);
-    const float detected = finiteDetector (std::max (std::fabs (band[0]), std::fabs (band[1])));
+    const float detected = std::max (std::fabs (band[0]), std::fabs (band[1]));
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);
 
     const float cut = std::min (kneeReduction (levelDb (envelope[0]) - p[1], slope, kneeWidthDb), p[2]);
