@@ -31,17 +31,25 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
     const auto delayed = lookaheadFrames[read];
 
     // The delayed frame and the la frames after it, in one piece or two where the ring wraps.
-    const double windowFrames = std::round (static_cast<double> (p[1]) * sampleRate * 0.001);
-    const auto la = (std::size_t) std::clamp (windowFrames, 1.0, static_cast<double> (lookaheadSamples));
-    const std::size_t last = read + la;
-    const float windowPeak = last < frames ? peakOfRange (peakTree.data(), treeLeaves, read, last)
-                                           : std::max (peakOfRange (peakTree.data(), treeLeaves, read, frames - 1),
-                                                       peakOfRange (peakTree.data(), treeLeaves, 0, last - frames));
+    if (p[1] != condorLookaheadMs || lookaheadSamples != condorWindowLimit)
+    {
+        condorLookaheadMs = p[1];
+        condorWindowLimit = lookaheadSamples;
+        const double windowFrames = std::round (static_cast<double> (p[1]) * sampleRate * 0.001);
+        condorWindowFrames = (std::size_t) std::clamp (windowFrames, 1.0, static_cast<double> (lookaheadSamples));
+    }
+    // Both parts are always queried (the second is empty when the window does not wrap), so the
+    // cost is the same for every look-ahead length.
+    const std::size_t last = read + condorWindowFrames;
+    const bool wraps = last >= frames;
+    const float windowPeak = std::max (peakOfRange (peakTree.data(), treeLeaves, read, wraps ? frames - 1 : last),
+                                       peakOfRange (peakTree.data(), treeLeaves, wraps ? 0 : 1, wraps ? last - frames : 0));
 
     const float inputGain = condorInput.of (p[3]);
     const float target = std::min (ceiling / std::max (windowPeak * inputGain, 1e-20f), 1.0f);
     condorReleaseTimes.update (p[2], p[2], sampleRate);
     float& limiterGain = gain[0];
+    const float previousGain = limiterGain;
     if (limiterGain > target)
         limiterGain = target;
     else
@@ -53,7 +61,7 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
 
     if (limiterGain < 1e-12f)
         reduction = 240.0f;
-    else
+    else if (limiterGain != previousGain) // a held gain keeps its reading
         reduction = limiterGain < 1.0f ? -levelDb (limiterGain) : 0.0f;
 
     condorWriteSlot = read;

@@ -18,7 +18,7 @@ constexpr double sideChainQ = 0.707;
 DynamicsEngine::Frame DynamicsEngine::processHarrier (float inLeft, float inRight, const float* p)
 {
     float sideLeft = inLeft, sideRight = inRight;
-    processStage (sideChainStage, HighPass, p[4], sideChainQ, 0.0, sideLeft, sideRight);
+    filterStage (sideChainStage, HighPass, p[4], sideChainQ, sideLeft, sideRight);
     const float detected = std::max (std::fabs (sideLeft), std::fabs (sideRight));
 
     detectorTimes.update (p[2], p[3], sampleRate);

@@ -18,16 +18,20 @@ inline void setPeakLeaf (float* tree, std::size_t leaves, std::size_t slot, floa
         tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
 }
 
-// The maximum of the leaves first..last (inclusive), or 0 for an empty range, by the bottom-up walk.
+// The maximum of the leaves first..last (inclusive), or 0 for an empty range (first > last), by
+// the bottom-up walk. It always climbs every level, without branches on the data, so its cost is
+// the same for every range: log2(leaves) + 1 steps.
 inline float peakOfRange (const float* tree, std::size_t leaves, std::size_t first, std::size_t last)
 {
     float peak = 0.0f;
-    for (std::size_t lo = first + leaves, hi = last + leaves + 1; lo < hi; lo >>= 1, hi >>= 1)
+    std::size_t lo = first + leaves, hi = last + leaves + 1; // the half-open node range [lo, hi)
+    for (std::size_t span = leaves; span > 0; span >>= 1)
     {
-        if (lo & 1)
-            peak = std::max (peak, tree[lo++]);
-        if (hi & 1)
-            peak = std::max (peak, tree[--hi]);
+        const bool open = lo < hi;
+        peak = std::max (peak, open && (lo & 1) ? tree[lo] : 0.0f);
+        peak = std::max (peak, open && (hi & 1) ? tree[hi - 1] : 0.0f);
+        lo = (lo + (lo & 1)) >> 1;
+        hi = (hi - (hi & 1)) >> 1;
     }
     return peak;
 }

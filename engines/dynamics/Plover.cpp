@@ -20,7 +20,7 @@ constexpr float slope = 0.875f, kneeWidthDb = 6.0f;
 DynamicsEngine::Frame DynamicsEngine::processPlover (float inLeft, float inRight, const float* p)
 {
     float band[2] = { inLeft, inRight };
-    processStage (bandStage, BandPass, p[0], p[4], 0.0, band[0], band[1]);
+    filterStage (bandStage, BandPass, p[0], p[4], band[0], band[1]);
 
     detectorTimes.update (detectorAttackMs, p[5], sampleRate);
     const float detected = std::max (std::fabs (band[0]), std::fabs (band[1]));

@@ -31,7 +31,7 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
 
     float left = std::tanh (saturationDrive * gainLinear * inLeft) / saturationDrive;
     float right = std::tanh (saturationDrive * gainLinear * inRight) / saturationDrive;
-    processStage (toneStage, LowPass, p[4], toneQ, 0.0, left, right);
+    filterStage (toneStage, LowPass, p[4], toneQ, left, right);
 
     const float outputGain = outputLevel.of (p[5]);
     return { left * outputGain, right * outputGain, p[3] * 0.01f, cut };
