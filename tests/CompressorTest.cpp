@@ -337,19 +337,11 @@ TEST (Osprey, WarmthSmoothingLosesHighsAsItsFilterDoes)
     {
         auto engine = prepared (osprey);
         const float values[8] = { 0, 0, 400, 0, 20, 0.3f, 0, 100 };
-        double in = 0.0, out = 0.0;
-        for (int i = 0; i < 48000; ++i)
-        {
-            float left = 0.001f * static_cast<float> (std::sin (2.0 * pi * frequency * i / rate)), right = left;
-            const float x = left;
-            engine.process (left, right, values);
-            if (i >= 24000)
-                in += x * x, out += left * left;
-        }
+        const double gainDb = sineGainDb (engine, values, frequency, 0.001f);
         const double w = 2.0 * pi * frequency / rate;
         const double numerator = std::hypot (0.76375 + 0.11375 * std::cos (w), -0.11375 * std::sin (w));
         const double denominator = std::hypot (1.0 - 0.1225 * std::cos (w), 0.1225 * std::sin (w));
-        EXPECT_NEAR (10.0 * std::log10 (out / in), decibels (numerator / denominator), 0.02) << frequency;
+        EXPECT_NEAR (gainDb, decibels (numerator / denominator), 0.02) << frequency;
     }
 }
 
@@ -438,16 +430,7 @@ TEST (Merlin, EachBandCompressesOnlyItsOwnRange)
         float values[8] = { c.lowCrossover, c.highCrossover, 0, 0, 0, 4, 0, 100 };
         values[2 + c.band] = -30.0f;
         auto engine = prepared (merlin);
-        double in = 0.0, out = 0.0;
-        for (int i = 0; i < 96000; ++i)
-        {
-            float left = 0.1f * static_cast<float> (std::sin (2.0 * pi * c.frequency * i / rate)), right = left;
-            const float x = left;
-            engine.process (left, right, values);
-            if (i >= 48000)
-                in += x * x, out += left * left;
-        }
-        const double gainDb = 10.0 * std::log10 (out / in);
+        const double gainDb = sineGainDb (engine, values, c.frequency, 0.1f, 2.0);
         if (c.compressed)
             EXPECT_LT (gainDb, -4.0) << "band " << c.band << " at " << c.frequency;
         else

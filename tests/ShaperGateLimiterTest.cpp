@@ -293,16 +293,7 @@ TEST (Plover, ReleaseAndListen)
     {
         const float values[7] = { 6500, 0, 9, 1, 2, 70, 100 };
         auto engine = prepared (plover);
-        double in = 0.0, out = 0.0;
-        for (int i = 0; i < 48000; ++i)
-        {
-            float left = 0.25f * static_cast<float> (std::sin (2.0 * pi * frequency * i / rate)), right = left;
-            const float x = left;
-            engine.process (left, right, values);
-            if (i >= 24000)
-                in += x * x, out += left * left;
-        }
-        EXPECT_NEAR (10.0 * std::log10 (out / in), decibels (bandPassMagnitude (frequency, 6500.0, 2.0)), 0.01) << frequency;
+        EXPECT_NEAR (sineGainDb (engine, values, frequency, 0.25f), decibels (bandPassMagnitude (frequency, 6500.0, 2.0)), 0.01) << frequency;
     }
 }
 

@@ -77,6 +77,22 @@ inline Steady playSteady (veksuite::DynamicsEngine& engine, const float* values,
     return { engine.gainReduction(), { 10.0 * std::log10 (out[0] / in[0]), 10.0 * std::log10 (out[1] / in[1]) } };
 }
 
+// Gain in dB of a sine through both channels, from the energy of the second half of the run.
+inline double sineGainDb (veksuite::DynamicsEngine& engine, const float* values, double frequency, float amplitudeLinear, double seconds = 1.0)
+{
+    const long frames = static_cast<long> (seconds * rate);
+    double in = 0.0, out = 0.0;
+    for (long i = 0; i < frames; ++i)
+    {
+        const float x = amplitudeLinear * static_cast<float> (std::sin (2.0 * pi * frequency * static_cast<double> (i) / rate));
+        float left = x, right = x;
+        engine.process (left, right, values);
+        if (i >= frames / 2)
+            in += static_cast<double> (x) * x, out += static_cast<double> (left) * left;
+    }
+    return 10.0 * std::log10 (out / in);
+}
+
 // The meter on every frame of a tone at one level after another (an amplitude of -inf dB is silence).
 inline std::vector<float> meterOverSteps (veksuite::DynamicsEngine& engine, const float* values, Tone tone,
                                           std::initializer_list<std::pair<double, double>> levelsAndSeconds)
