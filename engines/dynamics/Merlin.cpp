@@ -38,6 +38,8 @@ DynamicsEngine::Frame DynamicsEngine::processMerlin (float inLeft, float inRight
         merlinSplitRate = sampleRate;
         merlinLowSplit = static_cast<float> (1.0 - std::exp (-twoPi * p[0] / sampleRate));
         merlinHighSplit = static_cast<float> (1.0 - std::exp (-twoPi * p[1] / sampleRate));
+        for (int band = 0; band < 3; ++band) // fixed times: they change only with the rate
+            merlinTimes[(std::size_t) band].update (attackMs[band], releaseMs[band], sampleRate);
     }
 
     // bands[band][channel]; crossover holds the left channel's low and mid states, then the right's.
@@ -60,7 +62,6 @@ DynamicsEngine::Frame DynamicsEngine::processMerlin (float inLeft, float inRight
     float deepestCut = 0.0f;
     for (int band = 0; band < 3; ++band)
     {
-        merlinTimes[band].update (attackMs[band], releaseMs[band], sampleRate);
         const float detected = std::max (std::fabs (bands[band][0]), std::fabs (bands[band][1]));
         envelope[(std::size_t) band] = followEnvelope (envelope[(std::size_t) band], detected, merlinTimes[band].attack, merlinTimes[band].release);
 
