@@ -413,3 +413,33 @@ TEST (Condor, BeforePrepareOnlyClampsWithoutDelay)
     }
     EXPECT_EQ (engine.gainReduction(), 0.0f);
 }
+
+TEST (ShaperGateStereoLink, SignalInOneChannelMovesBothChannelsAlike)
+{
+    // Programme on the left and its copy 80 dB down on the right: the right channel cannot move
+    // the shared detector, yet it must receive the left channel's gain on every frame.
+    const std::vector<std::pair<int, std::vector<float>>> settings {
+        { starling, { 9, -9, 80, 200, 0, 100 } },
+        { heron, { -20, 40, 10, 50, 1, 4, 4, 100 } },
+    };
+    for (const auto& [product, values] : settings)
+    {
+        auto engine = prepared (product);
+        Programme programme (rate, 12);
+        double largestMismatchDb = 0.0, deepestDb = 0.0;
+        for (int i = 0; i < 96000; ++i)
+        {
+            const float x = programme.next().left;
+            float left = x, right = 1e-4f * x;
+            engine.process (left, right, values.data());
+            if (std::fabs (x) > 1e-3f)
+            {
+                const double gainDb = decibels (left / x);
+                largestMismatchDb = std::max (largestMismatchDb, std::fabs (decibels (right / (1e-4f * x)) - gainDb));
+                deepestDb = std::min (deepestDb, gainDb);
+            }
+        }
+        EXPECT_LT (largestMismatchDb, 1e-4) << product;
+        EXPECT_LT (deepestDb, -3.0) << product; // the material did move the gain
+    }
+}
