@@ -147,8 +147,8 @@ TEST (Heron, OpensAtTheThresholdAndClosesHysteresisBelowIt)
 
 TEST (Heron, HoldsForTheHoldTimeAfterTheLevelFalls)
 {
-    // From -20 dB to silence: the detector (5 ms release) falls below -46 dB at a frame computed
-    // here; the gate holds for exactly Hold x fs frames after it, then starts closing.
+    // From -20 dB to silence: the detector (5 ms release) falls below -46 dB after a number of
+    // frames computed here; the gate holds for exactly Hold x fs frames, then starts closing.
     const float release = coefficient (5.0);
     float e = static_cast<float> (amplitude (-20.0));
     long below = 0;
@@ -163,7 +163,8 @@ TEST (Heron, HoldsForTheHoldTimeAfterTheLevelFalls)
         std::size_t closing = stop;
         while (meter[closing] == 0.0f)
             ++closing;
-        EXPECT_NEAR (static_cast<double> (closing - stop), static_cast<double> (below) + holdMs * 48.0, 1.0) << holdMs;
+        // The frame on which the level first lies below -46 dB already counts the first held frame.
+        EXPECT_EQ (static_cast<long> (closing - stop), below - 1 + static_cast<long> (holdMs * 48.0f)) << holdMs;
     }
 }
 
