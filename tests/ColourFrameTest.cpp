@@ -1,4 +1,5 @@
 #include "engines/colour/ColourEngine.h"
+#include "support/ColourSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,6 @@ constexpr int driveProducts[] = { 21, 22, 23, 24, 25, 26, 27, 28, 29, 52, 54 };
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
 const float infinity = std::numeric_limits<float>::infinity();
 const float largest = std::numeric_limits<float>::max();
-
-struct Settings
-{
-    explicit Settings (ProductId id) : descriptor (buildColourDescriptor (id))
-    {
-        for (int row = 0; row < descriptor.count; ++row)
-            values[row] = descriptor.specs[row].defaultValue;
-    }
-    Settings& set (int row, float value)
-    {
-        values[row] = value;
-        return *this;
-    }
-    Settings& output (float dB) { return set (descriptor.count - 2, dB); }
-    Settings& mix (float fraction) { return set (descriptor.count - 1, fraction); }
-    Settings& extreme (bool maximum)
-    {
-        for (int row = 0; row < descriptor.count - 2; ++row)
-            values[row] = maximum ? descriptor.specs[row].maximum : descriptor.specs[row].minimum;
-        return *this;
-    }
-
-    ProductDescriptor descriptor;
-    float values[maxParameters] = {};
-};
 
 struct Stereo
 {
@@ -88,7 +64,7 @@ TEST (ColourFrame, MixZeroGivesTheLatencyAlignedDryPairExactly)
         engine.prepare (48000.0, 512);
         const int latency = engine.latencySamples();
         ASSERT_EQ (latency, latencyOf (id, 48000.0)) << id;
-        const auto out = run (engine, in, Settings (id).mix (0.0f).output (12.0f).values);
+        const auto out = run (engine, in, ColourSettings (id).mix (0.0f).output (12.0f).values);
         for (std::size_t n = 0; n < in.left.size(); ++n)
         {
             const bool early = (int) n < latency;
@@ -108,9 +84,9 @@ TEST (ColourFrame, OutputScalesTheWetPartOnly)
         for (float dB : { -24.0f, -6.0f, 7.5f, 12.0f })
         {
             ColourEngine wetEngine (id), dryEngine (id), engine (id);
-            const auto wet = run (wetEngine, in, Settings (id).values);
-            const auto dry = run (dryEngine, in, Settings (id).mix (0.0f).values);
-            const auto out = run (engine, in, Settings (id).output (dB).mix (0.4f).values);
+            const auto wet = run (wetEngine, in, ColourSettings (id).values);
+            const auto dry = run (dryEngine, in, ColourSettings (id).mix (0.0f).values);
+            const auto out = run (engine, in, ColourSettings (id).output (dB).mix (0.4f).values);
             const double g = std::pow (10.0, dB / 20.0);
             for (std::size_t n = 0; n < in.left.size(); n += 7)
             {
@@ -145,8 +121,8 @@ TEST (ColourFrame, ParametersAreSanitisedPerRow)
     const auto in = material (2400);
     for (ProductId id : driveProducts)
     {
-        const Settings defaults (id);
-        Settings broken (id), beyond (id), clamped (id);
+        const ColourSettings defaults (id);
+        ColourSettings broken (id), beyond (id), clamped (id);
         for (int row = 0; row < defaults.descriptor.count; ++row)
         {
             const auto& spec = defaults.descriptor.specs[row];
@@ -186,7 +162,7 @@ TEST (ColourFrame, SilenceGivesExactSilenceAtEverySetting)
     {
         for (int setting = 0; setting < 3; ++setting)
         {
-            Settings settings (id);
+            ColourSettings settings (id);
             if (setting > 0)
                 settings.extreme (setting == 2);
             if (id == 23)
@@ -222,7 +198,7 @@ TEST (ColourFrame, RecoversFromFullFloatRangeInput)
     {
         for (bool atMaximum : { false, true })
         {
-            Settings settings (id);
+            ColourSettings settings (id);
             if (atMaximum)
                 settings.extreme (true);
             if (id == 21)
