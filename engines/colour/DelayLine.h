@@ -44,11 +44,14 @@ public:
         double position = writeIndex - delay;
         while (position < 0.0)
             position += n;
+        while (position >= n)
+            position -= n;
         const int whole = static_cast<int> (position);
         const auto& buffer = buffers[channel];
-        const float here = buffer[(std::size_t) (whole % n)];
-        const float next = buffer[(std::size_t) ((whole + 1) % n)];
-        return static_cast<float> (here + (position - whole) * (next - here));
+        const float here = buffer[(std::size_t) whole];
+        const float next = buffer[(std::size_t) (whole + 1 < n ? whole + 1 : 0)];
+        // In double, so that neighbours of opposite sign near the float limit cannot overflow.
+        return static_cast<float> (here + (position - whole) * (static_cast<double> (next) - here));
     }
 
 private:
