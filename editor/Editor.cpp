@@ -130,6 +130,7 @@ void Editor::addButtons()
 
     if (owner.productId == 53)
         addAndMakeVisible (loadIrButton);
+    loadIrButton.onClick = [this] { owner.loadImpulseResponse (*this); };
 }
 
 void Editor::timerCallback()

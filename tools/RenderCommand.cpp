@@ -1,3 +1,4 @@
+#include "CabinetOption.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostParameters.h"
@@ -10,7 +11,7 @@
 // vek-host render: processes an audio file through the plug-in as a DAW's offline bounce does.
 namespace
 {
-constexpr const char* usage = "usage: vek-host render <bundle> <in.wav> <out.wav> [--set <parameter name>=<value>]... [--block N] [--bypass-at SECONDS]";
+constexpr const char* usage = "usage: vek-host render <bundle> <in.wav> <out.wav> [--set <parameter name>=<value>]... [--block N] [--bypass-at SECONDS] [--ir <response.wav>]";
 
 // Gives the plug-in the file's channel layout (mono or stereo on both sides).
 bool matchChannels (juce::AudioPluginInstance& plugin, int channels)
@@ -27,7 +28,7 @@ double toDb (float peak) { return 20.0 * std::log10 (std::max (peak, 1.0e-12f));
 
 int runRender (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "--block", "--bypass-at" });
+    const CommandLine line (arguments, { "--block", "--bypass-at", "--ir" });
     if (line.error.isNotEmpty())
         return fail (line.error + "; " + usage);
     if (line.positional.size() != 3)
@@ -65,6 +66,8 @@ int runRender (const juce::StringArray& arguments)
     if (! matchChannels (plugin, channels))
         return fail ("the plug-in refuses " + juce::String (channels) + "-channel audio");
     if (! applySettings (plugin, line.settings, error))
+        return fail (error);
+    if (line.options.containsKey ("--ir") && ! loadCabinetThroughState (plugin, line.options["--ir"], reader->sampleRate, error))
         return fail (error);
 
     plugin.prepareToPlay (reader->sampleRate, blockSize);
