@@ -1,0 +1,45 @@
+#include "Cantor.h"
+
+#include <cmath>
+
+namespace veksuite
+{
+
+void Cantor::prepare (double sampleRate)
+{
+    detector.prepare (sampleRate);
+    shifter.prepare (sampleRate);
+    glide = static_cast<float> (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
+    ratios = { 1.0f, 1.0f };
+    phasors = {};
+}
+
+void Cantor::process (float& left, float& right, const float* p, float& dryLeft, float& dryRight)
+{
+    detector.push (left, right);
+    const float frequency = detector.frequency();
+    const float note = frequency > 0.0f ? 69.0f + 12.0f * std::log2 (frequency / 440.0f) : 60.0f;
+    std::array<float, 2> windows;
+    for (std::size_t v = 0; v < 2; ++v)
+    {
+        const float target = std::exp2 ((snapToScale (note + p[2 + v], p[0], p[1]) - note) / 12.0f);
+        ratios[v] += (target - ratios[v]) * glide;
+        phasors[v] = shifter.nextPhasor (phasors[v], ratios[v]);
+        windows[v] = PitchShifter::crossfade (phasors[v]);
+    }
+
+    shifter.write (left, right);
+    dryLeft = shifter.dry (0);
+    dryRight = shifter.dry (1);
+    float* channel[2] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        float sum = 0.0f;
+        for (int v = 0; v < 2; ++v)
+            sum += shifter.shifted (c, phasors[(std::size_t) v], windows[(std::size_t) v]) * (v == c ? 1.0f : 1.0f - p[4]);
+        *channel[c] = 0.6f * sum;
+    }
+    shifter.advance();
+}
+
+} // namespace veksuite
