@@ -19,6 +19,12 @@ void Cantor::process (float& left, float& right, const float* p, float& dryLeft,
     detector.push (left, right);
     const float frequency = detector.frequency();
     const float note = frequency > 0.0f ? 69.0f + 12.0f * std::log2 (frequency / 440.0f) : 60.0f;
+    shifter.write (left, right);
+    // Over silent lines nothing is heard of the phasors: they restart at 0.
+    if (shifter.holdsOnlySilence())
+        phasors = {};
+    dryLeft = shifter.dry (0);
+    dryRight = shifter.dry (1);
     std::array<float, 2> windows;
     for (std::size_t v = 0; v < 2; ++v)
     {
@@ -28,9 +34,6 @@ void Cantor::process (float& left, float& right, const float* p, float& dryLeft,
         windows[v] = PitchShifter::crossfade (phasors[v]);
     }
 
-    shifter.write (left, right);
-    dryLeft = shifter.dry (0);
-    dryRight = shifter.dry (1);
     float* channel[2] = { &left, &right };
     for (int c = 0; c < 2; ++c)
     {

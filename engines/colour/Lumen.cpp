@@ -32,8 +32,7 @@ void Lumen::process (float& left, float& right, const float* p)
 
     const float peak = std::max (std::abs (left), std::abs (right));
     envelope += (envelope < peak ? attack : release) * (peak - envelope);
-    if (! std::isfinite (envelope)) // only after inputs near the float limit
-        envelope = 0.0f;
+    envelope = std::isfinite (envelope) ? colour::flushed (envelope) : 0.0f;
     const float level = 20.0f * std::log10 (std::max (1e-9f, envelope)) + 24.0f * front;
     const float gain = std::pow (10.0f, front * (3.0f - 0.6f * std::max (0.0f, level)) * 0.05f);
 

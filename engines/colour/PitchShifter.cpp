@@ -1,5 +1,6 @@
 #include "PitchShifter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veksuite
@@ -8,6 +9,7 @@ namespace veksuite
 void PitchShifter::prepare (double sampleRate)
 {
     lines.resize ((int) (0.12 * sampleRate) + 4);
+    silentFrames = 0;
     latencySamples = (int) (0.03 * sampleRate);
     windowLength = static_cast<float> (0.04 * sampleRate);
     baseDelay = static_cast<float> (0.01 * sampleRate);
@@ -17,6 +19,7 @@ void PitchShifter::write (float left, float right)
 {
     lines.write (0, left);
     lines.write (1, right);
+    silentFrames = left == 0.0f && right == 0.0f ? std::min (silentFrames + 1, lines.length()) : 0;
 }
 
 float PitchShifter::dry (int c) const

@@ -24,6 +24,8 @@ public:
     float shifted (int c, double phasor, float window) const;
     // After both channels: the write index moves on.
     void advance();
+    // Whether every sample in the lines is silence, so that no tap can be heard whatever its phasor.
+    bool holdsOnlySilence() const { return silentFrames >= lines.length(); }
 
     // A voice's phasor moved by (1 - ratio) / W and wrapped into [0, 1).
     double nextPhasor (double phasor, float ratio) const;
@@ -31,6 +33,7 @@ public:
 
 private:
     colour::DelayLine lines;
+    int silentFrames = 0; // frames of exact silence written in a row
     int latencySamples = 0;
     float windowLength = 0.0f, baseDelay = 0.0f; // W and B in samples
 };

@@ -34,6 +34,10 @@ void Plumbline::process (float& left, float& right, const float* p, float& dryLe
     phasor = shifter.nextPhasor (phasor, smoothedRatio);
 
     shifter.write (left, right);
+    // Over silent lines the phasor restarts at 0, where the second tap reads exactly at the
+    // latency: nothing is heard of it, and the next correction starts from the dry signal.
+    if (shifter.holdsOnlySilence())
+        phasor = 0.0;
     dryLeft = shifter.dry (0);
     dryRight = shifter.dry (1);
     if (std::abs (smoothedRatio - 1.0f) < 1e-4f)
