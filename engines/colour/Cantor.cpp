@@ -29,7 +29,7 @@ void Cantor::process (float& left, float& right, const float* p, float& dryLeft,
     for (std::size_t v = 0; v < 2; ++v)
     {
         const float target = std::exp2 ((snapToScale (note + p[2 + v], p[0], p[1]) - note) / 12.0f);
-        ratios[v] += (target - ratios[v]) * glide;
+        ratios[v] = PitchShifter::glideTowards (ratios[v], target, glide);
         phasors[v] = shifter.nextPhasor (phasors[v], ratios[v]);
         windows[v] = PitchShifter::crossfade (phasors[v]);
     }

@@ -1,6 +1,7 @@
 #include "PitchShifter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace veksuite
@@ -17,8 +18,11 @@ void PitchShifter::prepare (double sampleRate)
 
 void PitchShifter::write (float left, float right)
 {
-    lines.write (0, left);
-    lines.write (1, right);
+    // Kept an eighth of the float range inside its limit, so that interpolating between extreme
+    // neighbours and summing the taps and voices cannot overflow; no real signal comes near.
+    constexpr float limit = FLT_MAX / 8.0f;
+    lines.write (0, std::clamp (left, -limit, limit));
+    lines.write (1, std::clamp (right, -limit, limit));
     silentFrames = left == 0.0f && right == 0.0f ? std::min (silentFrames + 1, lines.length()) : 0;
 }
 
@@ -44,6 +48,12 @@ double PitchShifter::nextPhasor (double phasor, float ratio) const
 {
     const double moved = phasor + (1.0 - ratio) / windowLength;
     return moved - std::floor (moved);
+}
+
+float PitchShifter::glideTowards (float ratio, float target, float coefficient)
+{
+    const float next = ratio + (target - ratio) * coefficient;
+    return next == ratio ? target : next;
 }
 
 float PitchShifter::crossfade (double phasor)

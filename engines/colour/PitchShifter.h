@@ -30,6 +30,9 @@ public:
     // A voice's phasor moved by (1 - ratio) / W and wrapped into [0, 1).
     double nextPhasor (double phasor, float ratio) const;
     static float crossfade (double phasor);
+    // One step of a ratio's one-pole glide; once float rounding makes the step vanish short of the
+    // target, the ratio lands on it instead of stalling up to a cent away.
+    static float glideTowards (float ratio, float target, float coefficient);
 
 private:
     colour::DelayLine lines;

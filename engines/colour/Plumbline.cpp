@@ -30,7 +30,7 @@ void Plumbline::process (float& left, float& right, const float* p, float& dryLe
         retuneMs = p[2];
         retuneCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (retuneMs * 0.001 * sampleRate)));
     }
-    smoothedRatio += (target - smoothedRatio) * retuneCoefficient;
+    smoothedRatio = PitchShifter::glideTowards (smoothedRatio, target, retuneCoefficient);
     phasor = shifter.nextPhasor (phasor, smoothedRatio);
 
     shifter.write (left, right);
