@@ -36,8 +36,20 @@ void Boxwood::prepare (double newSampleRate)
     highCutState = {};
     room.resize ((int) (0.1 * sampleRate) + 4);
     const auto rate = static_cast<float> (sampleRate);
-    firstReflection = { 0.023f * rate, 0.031f * rate };
-    secondReflection = 0.047f * rate;
+    const auto reflection = [] (float delay) {
+        const double whole = std::ceil ((double) delay);
+        return Reflection { (int) whole, whole - delay };
+    };
+    firstReflection = { reflection (0.023f * rate), reflection (0.031f * rate) };
+    secondReflection = reflection (0.047f * rate);
+}
+
+// The same value as the line's fractional read at the delay: between the samples ceil(D) and
+// ceil(D) - 1 frames old, the fraction ceil(D) - D of the way to the newer one.
+float Boxwood::Reflection::read (const colour::DelayLine& line, int channel) const
+{
+    const float older = line.readWhole (channel, whole);
+    return static_cast<float> (older + fraction * (line.readWhole (channel, whole - 1) - older));
 }
 
 void Boxwood::process (float& left, float& right, const float* p)
@@ -56,8 +68,8 @@ void Boxwood::process (float& left, float& right, const float* p)
         if (! std::isfinite (k)) // only after inputs near the float limit: start the filters afresh
             lowCutState[(std::size_t) c] = highCutState[(std::size_t) c] = k = 0.0f;
         room.write (c, k);
-        const float e1 = room.readFractional (c, firstReflection[(std::size_t) c]);
-        const float e2 = room.readFractional (c, secondReflection);
+        const float e1 = firstReflection[(std::size_t) c].read (room, c);
+        const float e2 = secondReflection.read (room, c);
         *out[c] = (e2 * 0.2f + e1 * 0.4f) * p[2] + k;
     }
     room.advance();

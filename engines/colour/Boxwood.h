@@ -33,8 +33,16 @@ private:
     colour::OnePoleCoefficient lowCut, highCut;
     std::array<float, 2> lowCutState {}, highCutState {};
     colour::DelayLine room;
-    std::array<float, 2> firstReflection {}; // delay in samples per channel
-    float secondReflection = 0.0f;
+    // A reflection's delay D as the whole ceil(D) and the fraction ceil(D) - D: the room buffer read
+    // at D without the position arithmetic of a general fractional read.
+    struct Reflection
+    {
+        int whole = 1;
+        double fraction = 0.0;
+        float read (const colour::DelayLine& line, int channel) const;
+    };
+    std::array<Reflection, 2> firstReflection {}; // 23 ms left, 31 ms right
+    Reflection secondReflection;                   // 47 ms
 };
 
 } // namespace veksuite

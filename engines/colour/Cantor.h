@@ -27,6 +27,10 @@ private:
     float glide = 0.0f; // the 20 ms smoothing of the voice ratios
     std::array<float, 2> ratios { 1.0f, 1.0f };
     std::array<double, 2> phasors {};
+    // The voices' target ratios change only with the detection, the rounded Key and Scale, and
+    // the intervals.
+    std::array<float, 5> targetsFrom {};
+    std::array<float, 2> targets { 1.0f, 1.0f };
 };
 
 } // namespace veksuite

@@ -44,10 +44,12 @@ public:
         double position = writeIndex - delay;
         while (position < 0.0)
             position += n;
+        // position is below n here but may round up to it; no integer division on this path.
         const int whole = static_cast<int> (position);
+        const int at = whole < n ? whole : whole - n;
         const auto& buffer = buffers[channel];
-        const float here = buffer[(std::size_t) (whole % n)];
-        const float next = buffer[(std::size_t) ((whole + 1) % n)];
+        const float here = buffer[(std::size_t) at];
+        const float next = buffer[(std::size_t) (at + 1 < n ? at + 1 : 0)];
         return static_cast<float> (here + (position - whole) * (next - here));
     }
 

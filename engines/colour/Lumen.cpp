@@ -33,8 +33,10 @@ void Lumen::process (float& left, float& right, const float* p)
     const float peak = std::max (std::abs (left), std::abs (right));
     envelope += (envelope < peak ? attack : release) * (peak - envelope);
     envelope = std::isfinite (envelope) ? colour::flushed (envelope) : 0.0f;
-    const float level = 20.0f * std::log10 (std::max (1e-9f, envelope)) + 24.0f * front;
-    const float gain = std::pow (10.0f, front * (3.0f - 0.6f * std::max (0.0f, level)) * 0.05f);
+    // 20 log10(e) and 10^(dB / 20) through the base-2 functions, which cost half as much.
+    constexpr float log10Of2 = 0.30102999566f, log2Of10 = 3.32192809489f;
+    const float level = 20.0f * (log10Of2 * std::log2 (std::max (1e-9f, envelope))) + 24.0f * front;
+    const float gain = std::exp2 (log2Of10 * (front * (3.0f - 0.6f * std::max (0.0f, level)) * 0.05f));
 
     body.setCutoff (p[3], sampleRate);
     float* channel[2] = { &left, &right };

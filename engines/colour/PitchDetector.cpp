@@ -97,9 +97,11 @@ float snapToScale (float note, float key, float scale)
     const bool* allowed = s == 1 ? major : minor;
     float target = (float) nearest;
     float closest = -1.0f;
-    for (int j = nearest - k - 7; j <= nearest - k + 7; ++j)
+    const int first = nearest - k - 7;
+    int pitchClass = ((first % 12) + 12) % 12; // of j, kept in 0..11 as j rises
+    for (int j = first; j <= nearest - k + 7; ++j, pitchClass = pitchClass == 11 ? 0 : pitchClass + 1)
     {
-        if (! allowed[((j % 12) + 12) % 12])
+        if (! allowed[pitchClass])
             continue;
         const float candidate = (float) (k + j);
         const float distance = std::abs (note - candidate);

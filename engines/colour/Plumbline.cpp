@@ -13,17 +13,23 @@ void Plumbline::prepare (double newSampleRate)
     smoothedRatio = 1.0f;
     phasor = 0.0;
     retuneMs = -1.0f;
+    targetFrom.fill (-1.0f);
 }
 
 void Plumbline::process (float& left, float& right, const float* p, float& dryLeft, float& dryRight)
 {
     detector.push (left, right);
     const float frequency = detector.frequency();
-    float target = 1.0f;
-    if (frequency > 0.0f)
+    const std::array<float, 4> from { frequency, std::round (p[0]), std::round (p[1]), p[3] };
+    if (from != targetFrom)
     {
-        const float note = 69.0f + 12.0f * std::log2 (frequency / 440.0f);
-        target = std::exp2 ((snapToScale (note, p[0], p[1]) - note) * p[3] / 12.0f);
+        targetFrom = from;
+        target = 1.0f;
+        if (frequency > 0.0f)
+        {
+            const float note = 69.0f + 12.0f * std::log2 (frequency / 440.0f);
+            target = std::exp2 ((snapToScale (note, from[1], from[2]) - note) * p[3] / 12.0f);
+        }
     }
     if (p[2] != retuneMs)
     {

@@ -3,6 +3,8 @@
 #include "PitchDetector.h"
 #include "PitchShifter.h"
 
+#include <array>
+
 // Plumbline (ProductId 50): monophonic pitch correction. The detected note is snapped to the key
 // and scale, and the shifter glides towards the correcting ratio with the Retune time.
 namespace veksuite
@@ -27,6 +29,9 @@ private:
     float smoothedRatio = 1.0f;
     double phasor = 0.0;
     float retuneMs = -1.0f, retuneCoefficient = 0.0f;
+    // The correcting ratio changes only with the detection, the rounded Key and Scale, and Amount.
+    std::array<float, 4> targetFrom {};
+    float target = 1.0f;
 };
 
 } // namespace veksuite

@@ -1,0 +1,72 @@
+#include "BenchMaterial.h"
+#include "engines/colour/ColourEngine.h"
+
+#include <string>
+#include <vector>
+
+// The cabinet, vocal, lo-fi and pitch products of the Colour engine per frame at 48 kHz stereo:
+// knobs still at the defaults, and with one knob swept across its range frame by frame. Boxwood
+// runs with its 256-tap default response and with the longest, 2048 taps.
+namespace
+{
+constexpr int blockFrames = 4800;
+
+struct Product
+{
+    int id;
+    const char* name;
+    int sweptRow;
+    int taps; // Boxwood's response length; 0 for the default
+};
+
+const Product products[] = {
+    { 53, "Boxwood", 1, 0 }, { 53, "Boxwood2048Taps", 1, 2048 }, { 49, "Lumen", 0, 0 },
+    { 30, "GritMill", 1, 0 }, { 50, "Plumbline", 0, 0 },          { 51, "Cantor", 2, 0 },
+};
+
+void runProduct (benchmark::State& state, Product product, bool swept)
+{
+    const auto descriptor = veksuite::buildColourDescriptor (product.id);
+    float values[veksuite::maxParameters] = {};
+    for (int row = 0; row < descriptor.count; ++row)
+        values[row] = descriptor.specs[row].defaultValue;
+    const auto& sweptSpec = descriptor.specs[product.sweptRow];
+    const float sweepStep = (sweptSpec.maximum - sweptSpec.minimum) / blockFrames;
+
+    const auto material = movingMaterial (blockFrames);
+    veksuite::ColourEngine engine (product.id);
+    if (product.taps > 0)
+    {
+        std::vector<float> response ((std::size_t) product.taps);
+        for (std::size_t i = 0; i < response.size(); ++i)
+            response[i] = (i % 2 ? 0.5f : -0.5f) / (float) (1 + i);
+        engine.setImpulseResponse (response);
+    }
+    engine.prepare (48000.0, 512);
+    FrameClock clock (state);
+    for (auto _ : state)
+    {
+        clock.measure (blockFrames, [&] {
+            for (int i = 0; i < blockFrames; ++i)
+            {
+                if (swept)
+                    values[product.sweptRow] = sweptSpec.minimum + sweepStep * static_cast<float> (i);
+                float left = material.left[(size_t) i], right = material.right[(size_t) i];
+                engine.process (left, right, values);
+                benchmark::DoNotOptimize (left);
+                benchmark::DoNotOptimize (right);
+            }
+        });
+    }
+}
+
+const bool registered = [] {
+    for (const auto& product : products)
+        for (bool swept : { false, true })
+        {
+            const std::string name = std::string ("Colour") + product.name + (swept ? "Swept" : "Still");
+            benchmark::RegisterBenchmark (name.c_str(), runProduct, product, swept)->UseManualTime();
+        }
+    return true;
+}();
+} // namespace
