@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -67,24 +68,20 @@ void ColourEngine::sanitise (const float* values)
     // become the row default, finite ones are clamped to the row range.
     const float* raw = values != nullptr ? values : defaultValues.data();
     const auto rowBytes = sizeof (float) * (std::size_t) parameterCount;
-    if (std::memcmp (raw, previousRawValues.data(), rowBytes) == 0)
+    std::uint32_t differingBits = 0;
+    for (std::size_t row = 0; row < (std::size_t) parameterCount; ++row)
+    {
+        std::uint32_t now, before;
+        std::memcpy (&now, raw + row, sizeof (now));
+        std::memcpy (&before, &previousRawValues[row], sizeof (before));
+        differingBits |= now ^ before;
+    }
+    if (differingBits == 0)
         return;
     std::memcpy (previousRawValues.data(), raw, rowBytes);
     for (std::size_t row = 0; row < (std::size_t) parameterCount; ++row)
         parameterSlots[row] = std::isfinite (raw[row]) ? std::clamp (raw[row], minimumValues[row], maximumValues[row]) : defaultValues[row];
     parametersMoved = true;
-}
-
-// 10^(dB / 20) of a row, in single precision, recomputed only when the row's value changes.
-float ColourEngine::decibelGain (int row)
-{
-    const auto slot = (std::size_t) row;
-    if (parameterSlots[slot] != gainFromDb[slot])
-    {
-        gainFromDb[slot] = parameterSlots[slot];
-        cachedGain[slot] = std::pow (10.0f, parameterSlots[slot] * 0.05f);
-    }
-    return cachedGain[slot];
 }
 
 // Whether every filter, drive and DC-blocker state is finite: x * 0 is 0 only for finite x, and
@@ -99,12 +96,6 @@ bool ColourEngine::statesFinite() const
         sum += f.pre * 0.0f + f.mid * 0.0f + f.post * 0.0f + b.previousInput * 0.0f + b.previousOutput * 0.0f;
     }
     return sum == 0.0f;
-}
-
-void ColourEngine::removeDc (Frame& frame)
-{
-    for (int c = 0; c < 2; ++c)
-        frame.wet[c] = dcBlockers[c].process (frame.wet[c]);
 }
 
 void ColourEngine::process (float& left, float& right, const float* values)
@@ -142,9 +133,14 @@ void ColourEngine::process (float& left, float& right, const float* values)
     }
     parametersMoved = false;
 
-    // Extreme input can push a state past the float range; such a state restarts from silence.
-    if (! statesFinite())
-        resetSignalState();
+    // Extreme input can push a state past the float range; such states restart from silence. A
+    // non-finite state spoils the output within a few frames, which are silenced meanwhile.
+    if (++framesSinceStateCheck == stateCheckInterval)
+    {
+        framesSinceStateCheck = 0;
+        if (! statesFinite())
+            resetSignalState();
+    }
     for (float& wet : frame.wet)
         wet = std::isfinite (wet) ? wet : 0.0f;
 

@@ -13,6 +13,7 @@
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 // Signal processing of the Colour family (ProductIds 21..30 and 49..54): saturation, tape,
@@ -66,9 +67,23 @@ private:
     void resetSignalState();
     void prepareOwnProduct();
     void sanitise (const float* values);
-    float decibelGain (int row);
+    // 10^(dB / 20) of a row, in single precision, recomputed only when the row's value changes.
+    float decibelGain (int row)
+    {
+        const auto slot = (std::size_t) row;
+        if (parameterSlots[slot] != gainFromDb[slot])
+        {
+            gainFromDb[slot] = parameterSlots[slot];
+            cachedGain[slot] = std::pow (10.0f, parameterSlots[slot] * 0.05f);
+        }
+        return cachedGain[slot];
+    }
     bool statesFinite() const;
-    void removeDc (Frame& frame);
+    void removeDc (Frame& frame)
+    {
+        for (int c = 0; c < 2; ++c)
+            frame.wet[c] = dcBlockers[c].process (frame.wet[c]);
+    }
     // Writes the input to the tape, sets the latency-aligned dry pair and the wet pair read at
     // the latency plus depth ms of wow (0.8 Hz) and 0.15 depth of flutter (7.3 Hz).
     void readTape (Frame& frame, float depth);
@@ -93,6 +108,8 @@ private:
     double secondsPerFrame = 1.0 / 48000.0;
     double lfoClock = 0.0;
     int latency = 0;
+    static constexpr int stateCheckInterval = 32;
+    int framesSinceStateCheck = 0;
 
     // Parameters: the sanitised values of the current frame, the raw values they came from, the
     // rows' ranges and defaults, and the dB rows' gains cached by the value they were made from.

@@ -32,19 +32,27 @@ public:
     void process (float (&x)[2], const Curve& curve)
     {
         constexpr float weight[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
-        float shaped[8];
+        float shaped[8]; // point k of channel c at 2 k + c
         for (int k = 0; k < 4; ++k)
-        {
-            shaped[k] = previous[0] + (x[0] - previous[0]) * weight[k];
-            shaped[4 + k] = previous[1] + (x[1] - previous[1]) * weight[k];
-        }
+            for (int c = 0; c < 2; ++c)
+                shaped[2 * k + c] = previous[c] + (x[c] - previous[c]) * weight[k];
         for (float& point : shaped) // eight independent curve evaluations
             point = curve (point);
 
+        // The states are flushed once per frame: four steps shrink a state by at most 0.52^4, so
+        // one that was at least 1e-20 cannot reach the denormal range before its flush.
+        const double step = smoothing.step;
+        float f[2] = { first[0], first[1] }, s[2] = { second[0], second[1] };
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 2; ++c) // the two channels side by side
+            {
+                f[c] = static_cast<float> (f[c] + step * (shaped[2 * k + c] - f[c]));
+                s[c] = static_cast<float> (s[c] + step * (f[c] - s[c]));
+            }
         for (int c = 0; c < 2; ++c)
         {
-            for (int k = 0; k < 4; ++k)
-                lowPass (second[c], lowPass (first[c], shaped[4 * c + k], smoothing.step), smoothing.step);
+            first[c] = flushed (f[c]);
+            second[c] = flushed (s[c]);
             previous[c] = x[c];
             x[c] = second[c];
         }

@@ -4,27 +4,30 @@
 #include <string>
 #include <vector>
 
-// The cabinet, vocal, lo-fi and pitch products of the Colour engine per frame at 48 kHz stereo:
-// knobs still at the defaults, and with one knob swept across its range frame by frame. Boxwood
-// runs with its 256-tap default response and with the longest, 2048 taps.
+// The Colour engine's process() per frame at 48 kHz stereo, for every product: knobs still at
+// the defaults, and with one knob (the drive, or the product's main one) swept across its range
+// frame by frame. Boxwood runs with its 256-tap default response and with the longest, 2048 taps.
 namespace
 {
 constexpr int blockFrames = 4800;
 
-struct Product
+struct ColourProduct
 {
     int id;
     const char* name;
     int sweptRow;
-    int taps; // Boxwood's response length; 0 for the default
+    int cabinetTaps = 0; // Boxwood's response length; 0 for the default
 };
 
-const Product products[] = {
-    { 53, "Boxwood", 1, 0 }, { 53, "Boxwood2048Taps", 1, 2048 }, { 49, "Lumen", 0, 0 },
-    { 30, "GritMill", 1, 0 }, { 50, "Plumbline", 0, 0 },          { 51, "Cantor", 2, 0 },
+const ColourProduct colourProducts[] = {
+    { 21, "Spindle", 0 }, { 22, "Capstan", 0 }, { 23, "Keepsake", 0 }, { 24, "Cinder", 0 },
+    { 25, "Lodestone", 0 }, { 26, "Throttle", 2 }, { 27, "Fang", 0 }, { 28, "Bramble", 0 },
+    { 29, "Origami", 0 }, { 52, "Anvil", 0 }, { 54, "Bedrock", 0 },
+    { 30, "GritMill", 1 }, { 49, "Lumen", 0 }, { 50, "Plumbline", 0 }, { 51, "Cantor", 2 },
+    { 53, "Boxwood", 1 }, { 53, "Boxwood2048Taps", 1, 2048 },
 };
 
-void runProduct (benchmark::State& state, Product product, bool swept)
+void runColour (benchmark::State& state, ColourProduct product, bool swept)
 {
     const auto descriptor = veksuite::buildColourDescriptor (product.id);
     float values[veksuite::maxParameters] = {};
@@ -35,9 +38,9 @@ void runProduct (benchmark::State& state, Product product, bool swept)
 
     const auto material = movingMaterial (blockFrames);
     veksuite::ColourEngine engine (product.id);
-    if (product.taps > 0)
+    if (product.cabinetTaps > 0)
     {
-        std::vector<float> response ((std::size_t) product.taps);
+        std::vector<float> response ((std::size_t) product.cabinetTaps);
         for (std::size_t i = 0; i < response.size(); ++i)
             response[i] = (i % 2 ? 0.5f : -0.5f) / (float) (1 + i);
         engine.setImpulseResponse (response);
@@ -61,11 +64,11 @@ void runProduct (benchmark::State& state, Product product, bool swept)
 }
 
 const bool registered = [] {
-    for (const auto& product : products)
+    for (const auto& product : colourProducts)
         for (bool swept : { false, true })
         {
             const std::string name = std::string ("Colour") + product.name + (swept ? "Swept" : "Still");
-            benchmark::RegisterBenchmark (name.c_str(), runProduct, product, swept)->UseManualTime();
+            benchmark::RegisterBenchmark (name.c_str(), runColour, product, swept)->UseManualTime();
         }
     return true;
 }();
