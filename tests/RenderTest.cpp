@@ -222,3 +222,37 @@ TEST (NoteInput, NamesListsAndTheirErrors)
         EXPECT_FALSE (parseNoteList (bad, ignored, error)) << bad;
     }
 }
+
+// --ir hands Boxwood a response through its host state; other products and unusable files are
+// one-line errors.
+TEST (Render, BoxwoodTakesACabinetResponse)
+{
+    const juce::TemporaryFile input (".wav"), response (".wav"), withDefault (".wav"), withResponse (".wav"), text (".wav");
+    writeNoiseWav (input.getFile(), 32, 4800);
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (response.getFile().createOutputStream().release(), 48000.0, 1, 32, {}, 0));
+        const float quiet[] = { 0.1f, 0.05f };
+        const float* channels[] = { quiet };
+        writer->writeFromFloatArrays (channels, 1, 2);
+    }
+    text.getFile().replaceWithText ("not audio");
+
+    const auto render = [&] (const juce::File& out, const juce::StringArray& extra) {
+        juce::StringArray arguments { "render", "--product", "53", input.getFile().getFullPathName(), out.getFullPathName(), "--set", "Room=0" };
+        arguments.addArray (extra);
+        return runHost (arguments);
+    };
+    const auto plain = render (withDefault.getFile(), {});
+    const auto loaded = render (withResponse.getFile(), { "--ir", response.getFile().getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    // A response of 0.1 and 0.05 keeps the noise far quieter than the default cabinet.
+    EXPECT_LT ((double) parseSummary (loaded)["outputPeak"], 0.5 * (double) parseSummary (plain)["outputPeak"]);
+
+    EXPECT_TRUE (isOneLineFailure (render (withResponse.getFile(), { "--ir", text.getFile().getFullPathName() })));
+    const auto other = runHost ({ "render", "--product", "17", input.getFile().getFullPathName(), withResponse.getFile().getFullPathName(), "--ir",
+                                  response.getFile().getFullPathName() });
+    EXPECT_TRUE (isOneLineFailure (other)) << other.output;
+    EXPECT_TRUE (other.output.contains ("Boxwood"));
+}
