@@ -2,9 +2,11 @@
 #include "engines/colour/ColourEngine.h"
 
 #include <string>
+#include <vector>
 
 // The Colour engine's process() per frame at 48 kHz stereo, for every product: knobs still at
-// the defaults, and with one knob (the drive) swept across its range frame by frame.
+// the defaults, and with one knob (the drive, or the product's main one) swept across its range
+// frame by frame. Boxwood runs with its 256-tap default response and with the longest, 2048 taps.
 namespace
 {
 constexpr int blockFrames = 4800;
@@ -14,12 +16,15 @@ struct ColourProduct
     int id;
     const char* name;
     int sweptRow;
+    int cabinetTaps = 0; // Boxwood's response length; 0 for the default
 };
 
 const ColourProduct colourProducts[] = {
     { 21, "Spindle", 0 }, { 22, "Capstan", 0 }, { 23, "Keepsake", 0 }, { 24, "Cinder", 0 },
     { 25, "Lodestone", 0 }, { 26, "Throttle", 2 }, { 27, "Fang", 0 }, { 28, "Bramble", 0 },
     { 29, "Origami", 0 }, { 52, "Anvil", 0 }, { 54, "Bedrock", 0 },
+    { 30, "GritMill", 1 }, { 49, "Lumen", 0 }, { 50, "Plumbline", 0 }, { 51, "Cantor", 2 },
+    { 53, "Boxwood", 1 }, { 53, "Boxwood2048Taps", 1, 2048 },
 };
 
 void runColour (benchmark::State& state, ColourProduct product, bool swept)
@@ -33,6 +38,13 @@ void runColour (benchmark::State& state, ColourProduct product, bool swept)
 
     const auto material = movingMaterial (blockFrames);
     veksuite::ColourEngine engine (product.id);
+    if (product.cabinetTaps > 0)
+    {
+        std::vector<float> response ((std::size_t) product.cabinetTaps);
+        for (std::size_t i = 0; i < response.size(); ++i)
+            response[i] = (i % 2 ? 0.5f : -0.5f) / (float) (1 + i);
+        engine.setImpulseResponse (response);
+    }
     engine.prepare (48000.0, 512);
     FrameClock clock (state);
     for (auto _ : state)

@@ -131,6 +131,7 @@ void Editor::addButtons()
 
     if (owner.productId == 53)
         addAndMakeVisible (loadIrButton);
+    loadIrButton.onClick = [this] { owner.loadImpulseResponse (*this); };
 }
 
 void Editor::timerCallback()

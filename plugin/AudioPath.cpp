@@ -11,6 +11,7 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     sampleRate = newSampleRate;
     analyserSampleRate = newSampleRate;
     engine->prepare (newSampleRate, samplesPerBlock);
+    handImpulseToEngine();
     setLatencySamples (engine->latencySamples());
 
     const auto ringLength = (std::size_t) std::max (1, engine->latencySamples() + 1);

@@ -35,6 +35,33 @@ void loadPresetFile (Processor& processor, const juce::File& chosen)
     if (! ofThisProduct || ! processor.applyState (blob.getData(), size))
         presentWarning ("Wrong preset", "Choose a preset for this Vek product.");
 }
+
+void loadImpulseResponseFile (Processor& processor, const juce::File& chosen)
+{
+    if (! processor.loadImpulseResponseFile (chosen))
+        presentWarning ("IR load failed", "Choose a valid WAV, AIFF or FLAC impulse response.");
+}
+
+struct ChooserSettings
+{
+    const char* title;
+    const char* pattern;
+    int flags;
+};
+
+ChooserSettings chooserSettings (PresetFileMode mode)
+{
+    constexpr int open = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    switch (mode)
+    {
+        case PresetFileMode::savePreset:
+            return { "Save Vek preset", "*.vekpreset",
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting };
+        case PresetFileMode::loadPreset: return { "Load Vek preset", "*.vekpreset", open };
+        case PresetFileMode::loadImpulseResponse: break;
+    }
+    return { "Load cabinet impulse response", "*.wav;*.aiff;*.flac", open };
+}
 } // namespace
 
 WarningPresenter substituteWarningPresenter (WarningPresenter presenter)
@@ -53,6 +80,7 @@ void completeFileChoice (Processor& processor, const juce::File& chosen, PresetF
     {
         case PresetFileMode::savePreset: savePresetFile (processor, chosen); break;
         case PresetFileMode::loadPreset: loadPresetFile (processor, chosen); break;
+        case PresetFileMode::loadImpulseResponse: loadImpulseResponseFile (processor, chosen); break;
     }
 }
 
@@ -66,15 +94,10 @@ std::function<void (const juce::File&)> makeChoiceCompletion (juce::AudioProcess
 
 void launchFileChooser (juce::AudioProcessorEditor& editor, std::unique_ptr<juce::FileChooser>& chooser, PresetFileMode mode)
 {
-    const bool saving = mode == PresetFileMode::savePreset;
-    chooser = std::make_unique<juce::FileChooser> (saving ? "Save Vek preset" : "Load Vek preset",
-                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                   "*.vekpreset",
-                                                   true);
-    const int flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                   | juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync (flags, [completion = makeChoiceCompletion (editor, mode)] (const juce::FileChooser& finished) {
+    const auto settings = chooserSettings (mode);
+    chooser = std::make_unique<juce::FileChooser> (settings.title, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                   settings.pattern, true);
+    chooser->launchAsync (settings.flags, [completion = makeChoiceCompletion (editor, mode)] (const juce::FileChooser& finished) {
         completion (finished.getResult());
     });
 }

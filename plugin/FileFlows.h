@@ -7,12 +7,14 @@
 
 class Processor;
 
-// The editor's file flows: saving and loading ".vekpreset" files. A chooser runs asynchronously;
+// The editor's file flows: saving and loading ".vekpreset" files, and loading Boxwood's cabinet
+// impulse response. A chooser runs asynchronously;
 // its completion holds only a weak reference to the editor and reaches the Processor through it.
 enum class PresetFileMode
 {
     loadPreset = 0,
-    savePreset = 1
+    savePreset = 1,
+    loadImpulseResponse = 2
 };
 
 // Launches the native chooser for the mode into the editor's chooser slot (replacing any earlier

@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "CabinetImpulse.h"
 #include "EngineFactory.h"
 #include "FileFlows.h"
 #include "ParameterLayout.h"
@@ -89,4 +90,37 @@ void Processor::savePreset (Editor& editor)
 void Processor::loadPreset (Editor& editor)
 {
     launchFileChooser (editor, editor.fileChooser, PresetFileMode::loadPreset);
+}
+
+void Processor::loadImpulseResponse (Editor& editor)
+{
+    launchFileChooser (editor, editor.fileChooser, PresetFileMode::loadImpulseResponse);
+}
+
+bool Processor::loadImpulseResponseFile (const juce::File& file)
+{
+    if (productId != 53)
+        return false;
+    auto samples = cabinet::readImpulseFile (file, sampleRate);
+    if (! samples.has_value())
+        return false;
+    installImpulse (std::move (*samples), sampleRate, file.getFileName());
+    return true;
+}
+
+void Processor::installImpulse (std::vector<float> samples, double rate, const juce::String& name)
+{
+    suspendProcessing (true);
+    const juce::ScopedLock lock (getCallbackLock());
+    cabinetImpulse = std::move (samples);
+    cabinetRate = rate;
+    handImpulseToEngine();
+    cabinetName = name;
+    suspendProcessing (false);
+}
+
+void Processor::handImpulseToEngine()
+{
+    if (productId == 53 && ! cabinetImpulse.empty())
+        engine->setImpulseResponse (cabinet::resampleImpulse (cabinetImpulse, cabinetRate, sampleRate));
 }

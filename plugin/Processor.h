@@ -62,6 +62,11 @@ public:
     // The editor's SAVE and LOAD buttons: asynchronous choosers held by the editor.
     void savePreset (Editor& editor);
     void loadPreset (Editor& editor);
+    // The editor's LOAD IR button (Boxwood only): an asynchronous chooser held by the editor.
+    void loadImpulseResponse (Editor& editor);
+    // Boxwood's cabinet from a WAV, AIFF or FLAC file; false, with nothing changed, when the file
+    // is not a usable response or the product is not Boxwood.
+    bool loadImpulseResponseFile (const juce::File& file);
 
 private:
     // Instruments have only the stereo output; every other product a stereo input and output.
@@ -74,6 +79,10 @@ private:
     void publishSpectrumFrame (float left, float right);
     void publishWaveformSample (float left);
     bool feedsSpectrum() const { return productId >= 11 && productId <= 18; }
+    // Replaces the stored cabinet response, its rate and name, and hands the engine its copy at the
+    // current rate, with processing suspended and under the callback lock.
+    void installImpulse (std::vector<float> samples, double rate, const juce::String& name);
+    void handImpulseToEngine();
 
     std::unique_ptr<Engine> engine;
     std::array<std::atomic<float>*, veksuite::maxParameters> parameterValues {};

@@ -1,3 +1,4 @@
+#include "CabinetImpulse.h"
 #include "Processor.h"
 #include "StateText.h"
 
@@ -29,6 +30,8 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameters.copyState();
     tree.setProperty ("product", productId, nullptr);
+    if (productId == 53 && ! cabinetImpulse.empty())
+        cabinet::writeAttributes (tree, cabinetImpulse, cabinetName, cabinetRate);
     if (const auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -74,6 +77,12 @@ bool Processor::applyState (const void* data, int sizeInBytes)
         if (! tree.getChildWithProperty ("id", id).isValid())
             tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", parameters.getRawParameterValue (id)->load() } }), nullptr);
     }
+
+    // Boxwood's cabinet: a response that fails the checks leaves the loaded one in place, while
+    // the parameters are still restored.
+    if (productId == 53 && tree.hasProperty ("cabinetIR"))
+        if (auto samples = cabinet::decodeSamples (tree.getProperty ("cabinetIR").toString()))
+            installImpulse (std::move (*samples), cabinet::restoredRate (tree, sampleRate), tree.getProperty ("cabinetName").toString());
 
     parameters.replaceState (tree);
     return true;

@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "support/HostProcess.h"
+
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -10,14 +12,6 @@
 // entry points as a DAW does and reports what the wrapper answers.
 namespace
 {
-struct HostRun
-{
-    int exitCode;
-    juce::String output;
-};
-
-HostRun runHost (const juce::StringArray& arguments);
-
 // Writes a 32-bit float stereo WAV of programme-like material.
 void writeWav (const juce::File& file, int frames, double sampleRate)
 {
@@ -43,18 +37,6 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     return buffer;
-}
-
-HostRun runHost (const juce::StringArray& arguments)
-{
-    juce::StringArray command { VEK_HOST_PATH };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, {} };
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { static_cast<int> (process.getExitCode()), output };
 }
 } // namespace
 

@@ -17,9 +17,17 @@ bool plainRange (juce::AudioProcessorParameter& parameter, double& minimum, doub
 {
     return parseNumber (parameter.getText (0.0f, 64), minimum) && parseNumber (parameter.getText (1.0f, 64), maximum);
 }
+
+juce::String parameterNames (juce::AudioProcessor& plugin)
+{
+    juce::StringArray names;
+    for (auto* parameter : plugin.getParameters())
+        names.add (parameter->getName (1024));
+    return names.joinIntoString (", ");
+}
 } // namespace
 
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name)
 {
     for (auto* parameter : plugin.getParameters())
         if (parameter->getName (1024) == name)
@@ -27,7 +35,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
-bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& settings, juce::String& error)
+bool applySettings (juce::AudioProcessor& plugin, const juce::StringArray& settings, juce::String& error)
 {
     for (const auto& setting : settings)
     {
@@ -43,7 +51,7 @@ bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& 
         auto* parameter = findParameter (plugin, name);
         if (parameter == nullptr)
         {
-            error = "unknown parameter: " + name;
+            error = plugin.getName() + " has no parameter \"" + name + "\"; its parameters are " + parameterNames (plugin);
             return false;
         }
 
@@ -51,7 +59,8 @@ bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& 
         const bool continuous = plainRange (*parameter, minimum, maximum);
         if (value < std::min (minimum, maximum) || value > std::max (minimum, maximum) || (! continuous && value != 0.0 && value != 1.0))
         {
-            error = "value out of range for " + name + ": " + valueText.trim() + " (allowed " + juce::String (minimum) + " to " + juce::String (maximum) + ")";
+            const auto allowed = continuous ? juce::String (minimum) + " to " + juce::String (maximum) : juce::String ("0 or 1");
+            error = name + " of " + plugin.getName() + " takes " + allowed + ", not " + valueText.trim();
             return false;
         }
 
@@ -63,7 +72,7 @@ bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& 
     return true;
 }
 
-juce::var describeParameterValues (juce::AudioPluginInstance& plugin)
+juce::var describeParameterValues (juce::AudioProcessor& plugin)
 {
     juce::Array<juce::var> result;
     for (auto* parameter : plugin.getParameters())

@@ -32,5 +32,5 @@ int main (int argc, char* argv[])
         if (command == name)
             return run (arguments);
 
-    return fail ("usage: vek-host info|render|state|editor <bundle> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
+    return fail ("usage: vek-host info|render|state|editor <bundle> ... | render --product <id> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
 }

@@ -1,126 +1,236 @@
-#include "CommandLine.h"
+#include "CabinetOption.h"
 #include "Commands.h"
 #include "HostParameters.h"
+#include "NoteInput.h"
 #include "PluginLoader.h"
+#include "RenderOptions.h"
+#include "SampleWriting.h"
+#include "plugin/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <chrono>
 #include <cmath>
 
-// vek-host render: processes an audio file through the plug-in as a DAW's offline bounce does.
+// vek-host render: processes an audio file through a product as a DAW's offline bounce does, or
+// plays an instrument from MIDI. The product is a built bundle loaded through its VST3 entry
+// points, or the Processor of any ProductId from the plug-in's shared code; both run through
+// the same processBlock path.
 namespace
 {
-constexpr const char* usage = "usage: vek-host render <bundle> <in.wav> <out.wav> [--set <parameter name>=<value>]... [--block N] [--bypass-at SECONDS]";
+constexpr double instrumentSampleRate = 48000.0;
+constexpr int instrumentChannels = 2;
+constexpr int instrumentBits = 24;
+constexpr double instrumentReleaseSeconds = 2.0; // rendered after the last note when --seconds is not given
 
-// Gives the plug-in the file's channel layout (mono or stereo on both sides).
-bool matchChannels (juce::AudioPluginInstance& plugin, int channels)
+// Where the audio comes from: a file for effects, silence plus notes for instruments.
+struct RenderInput
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::MidiMessageSequence notes;
+    double sampleRate = instrumentSampleRate;
+    int channels = instrumentChannels;
+    int bitsPerSample = instrumentBits; // 32 with float data
+    juce::int64 frames = 0;
+};
+
+// Peak and RMS over every channel and frame.
+struct Level
+{
+    float peak = 0.0f;
+    double sumOfSquares = 0.0;
+    juce::int64 samples = 0;
+
+    void add (const juce::AudioBuffer<float>& buffer, int frames)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < frames; ++i)
+            {
+                const float sample = buffer.getSample (channel, i);
+                peak = std::max (peak, std::abs (sample));
+                sumOfSquares += (double) sample * sample;
+            }
+        samples += (juce::int64) buffer.getNumChannels() * frames;
+    }
+    double rms() const { return samples > 0 ? std::sqrt (sumOfSquares / (double) samples) : 0.0; }
+};
+
+double toDb (double level) { return 20.0 * std::log10 (std::max (level, 1.0e-12)); }
+
+std::unique_ptr<juce::AudioProcessor> createProduct (const RenderRequest& request, juce::String& error)
+{
+    if (request.fromProduct())
+        return std::make_unique<Processor> (request.productId);
+    auto loaded = loadPlugin (request.positional[0], instrumentSampleRate, request.blockSize, error);
+    return std::move (loaded.instance);
+}
+
+// Gives the product the channel count on its output and, for effects, the same on its input.
+bool matchChannels (juce::AudioProcessor& product, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
+    if (product.getBusCount (true) > 0)
+        layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    return plugin.setBusesLayout (layout);
+    return product.setBusesLayout (layout);
 }
 
-double toDb (float peak) { return 20.0 * std::log10 (std::max (peak, 1.0e-12f)); }
+bool openInstrumentInput (const RenderRequest& request, RenderInput& input, juce::String& error)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const bool read = request.midiPath.isNotEmpty() ? readMidiFile (cwd.getChildFile (request.midiPath), input.notes, error)
+                                                    : parseNoteList (request.noteList, input.notes, error);
+    if (! read)
+        return false;
+    const double seconds = request.seconds > 0.0 ? request.seconds : input.notes.getEndTime() + instrumentReleaseSeconds;
+    input.frames = (juce::int64) std::llround (seconds * input.sampleRate);
+    return true;
+}
+
+bool openFileInput (const juce::String& path, RenderInput& input, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    input.reader.reset (formats.createReaderFor (juce::File::getCurrentWorkingDirectory().getChildFile (path)));
+    if (input.reader == nullptr)
+    {
+        error = "cannot read audio from " + path;
+        return false;
+    }
+    input.sampleRate = input.reader->sampleRate;
+    input.channels = (int) input.reader->numChannels;
+    input.bitsPerSample = input.reader->usesFloatingPointData ? 32 : (int) input.reader->bitsPerSample;
+    input.frames = input.reader->lengthInSamples;
+    if (input.channels < 1 || input.channels > 2)
+    {
+        error = "only mono and stereo files can be rendered";
+        return false;
+    }
+    return true;
+}
+
+// The events of the sequence that fall in [start, start + frames), at their sample offsets.
+void collectMidi (const juce::MidiMessageSequence& notes, int& next, juce::int64 start, int frames, double sampleRate, juce::MidiBuffer& midi)
+{
+    midi.clear();
+    for (; next < notes.getNumEvents(); ++next)
+    {
+        const auto& message = notes.getEventPointer (next)->message;
+        const auto frame = (juce::int64) std::llround (message.getTimeStamp() * sampleRate);
+        if (frame >= start + frames)
+            break;
+        midi.addEvent (message, (int) std::max<juce::int64> (0, frame - start));
+    }
+}
 } // namespace
 
 int runRender (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "--block", "--bypass-at" });
-    if (line.error.isNotEmpty())
-        return fail (line.error + "; " + usage);
-    if (line.positional.size() != 3)
-        return fail (usage);
+    RenderRequest request;
+    juce::String error;
+    if (! parseRenderRequest (arguments, request, error))
+        return fail (error);
+    if (request.positional.isEmpty() || (! request.fromProduct() && request.positional.size() < 2))
+        return fail (renderUsage());
 
-    const int blockSize = line.options.getValue ("--block", "512").getIntValue();
-    if (blockSize < 1 || blockSize > 65536)
-        return fail ("--block must be between 1 and 65536");
-    const bool bypassLater = line.options.containsKey ("--bypass-at");
-    const double bypassSeconds = line.options.getValue ("--bypass-at", "0").getDoubleValue();
-    if (bypassLater && ! (bypassSeconds >= 0.0))
-        return fail ("--bypass-at must be a time in seconds");
+    auto product = createProduct (request, error);
+    if (product == nullptr)
+        return fail (error);
+    const bool instrument = product->getBusCount (true) == 0;
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto inputFile = cwd.getChildFile (line.positional[1]);
-    const auto outputFile = cwd.getChildFile (line.positional[2]);
+    // The files after the bundle: <in> <out> for effects, <out> for instruments.
+    auto files = request.positional;
+    if (! request.fromProduct())
+        files.remove (0);
+    if (files.size() != (instrument ? 1 : 2))
+        return fail (product->getName() + (instrument ? " is an instrument: give <out.wav> and --midi or --notes" : " is an effect: give <in.wav> <out.wav>")
+                     + "; " + renderUsage());
+    if (instrument != request.hasNotes() || (! instrument && request.seconds > 0.0))
+        return fail ("--midi, --notes and --seconds are for instruments, and an instrument needs --midi or --notes");
 
+    RenderInput input;
+    if (! (instrument ? openInstrumentInput (request, input, error) : openFileInput (files[0], input, error)))
+        return fail (error);
+
+    const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (files.strings.getLast());
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
-    if (reader == nullptr)
-        return fail ("cannot read audio from " + line.positional[1]);
-    const int channels = (int) reader->numChannels;
-    if (channels < 1 || channels > 2)
-        return fail ("only mono and stereo files can be rendered");
     auto* outputFormat = formats.findFormatForFileExtension (outputFile.getFileExtension());
     if (outputFormat == nullptr)
-        return fail ("unknown output format: " + line.positional[2]);
+        return fail ("unknown output format: " + files.strings.getLast());
 
-    juce::String error;
-    auto loaded = loadPlugin (line.positional[0], reader->sampleRate, blockSize, error);
-    if (loaded.instance == nullptr)
+    if (! matchChannels (*product, input.channels))
+        return fail (product->getName() + " refuses " + juce::String (input.channels) + "-channel audio");
+    if (! applySettings (*product, request.settings, error))
         return fail (error);
-    auto& plugin = *loaded.instance;
-    if (! matchChannels (plugin, channels))
-        return fail ("the plug-in refuses " + juce::String (channels) + "-channel audio");
-    if (! applySettings (plugin, line.settings, error))
+    if (request.impulsePath.isNotEmpty() && ! loadCabinetThroughState (*product, request.impulsePath, input.sampleRate, error))
         return fail (error);
-
-    plugin.prepareToPlay (reader->sampleRate, blockSize);
+    product->prepareToPlay (input.sampleRate, request.blockSize);
 
     juce::TemporaryFile temporary (outputFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (auto stream = temporary.getFile().createOutputStream())
-        writer.reset (outputFormat->createWriterFor (stream.release(), reader->sampleRate, (unsigned int) channels, (int) reader->bitsPerSample, {}, 0));
+        writer.reset (outputFormat->createWriterFor (stream.release(), input.sampleRate, (unsigned int) input.channels, input.bitsPerSample, {}, 0));
     if (writer == nullptr)
-        return fail ("cannot write " + line.positional[2]);
+        return fail ("cannot write " + outputFile.getFullPathName());
 
-    const auto totalFrames = reader->lengthInSamples;
-    const auto bypassFrame = bypassLater ? (juce::int64) std::llround (bypassSeconds * reader->sampleRate) : -1;
-    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto bypassFrame = request.bypassSeconds >= 0.0 ? (juce::int64) std::llround (request.bypassSeconds * input.sampleRate) : -1;
+    juce::AudioBuffer<float> buffer (input.channels, request.blockSize);
     juce::MidiBuffer midi;
-    float inputPeak = 0.0f, outputPeak = 0.0f;
+    int nextNote = 0;
+    Level inputLevel, outputLevel;
+    std::chrono::steady_clock::duration processing {};
 
-    for (juce::int64 position = 0; position < totalFrames;)
+    for (juce::int64 position = 0; position < input.frames;)
     {
         if (position == bypassFrame)
-            plugin.getBypassParameter()->setValueNotifyingHost (1.0f);
+            product->getBypassParameter()->setValueNotifyingHost (1.0f);
 
         // Blocks end at the bypass frame so that the switch takes effect exactly there.
-        auto frames = std::min<juce::int64> (blockSize, totalFrames - position);
+        auto frames = std::min<juce::int64> (request.blockSize, input.frames - position);
         if (bypassFrame > position)
             frames = std::min (frames, bypassFrame - position);
 
-        buffer.setSize (channels, (int) frames, false, false, true);
-        if (! reader->read (&buffer, 0, (int) frames, position, true, channels > 1))
-            return fail ("reading " + line.positional[1] + " failed");
-        inputPeak = std::max (inputPeak, buffer.getMagnitude (0, (int) frames));
+        buffer.setSize (input.channels, (int) frames, false, false, true);
+        if (input.reader == nullptr)
+            buffer.clear();
+        else if (! input.reader->read (&buffer, 0, (int) frames, position, true, input.channels > 1))
+            return fail ("reading " + files[0] + " failed");
+        inputLevel.add (buffer, (int) frames);
+        collectMidi (input.notes, nextNote, position, (int) frames, input.sampleRate, midi);
 
-        midi.clear();
-        plugin.processBlock (buffer, midi);
-        outputPeak = std::max (outputPeak, buffer.getMagnitude (0, (int) frames));
+        const auto started = std::chrono::steady_clock::now();
+        product->processBlock (buffer, midi);
+        processing += std::chrono::steady_clock::now() - started;
+        outputLevel.add (buffer, (int) frames);
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, (int) frames))
-            return fail ("writing " + line.positional[2] + " failed");
+        if (! writeSamples (*writer, buffer, (int) frames))
+            return fail ("writing " + outputFile.getFullPathName() + " failed");
         position += frames;
     }
 
-    const int latency = plugin.getLatencySamples();
-    plugin.releaseResources();
+    const int latency = product->getLatencySamples();
+    product->releaseResources();
     writer.reset();
     if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace " + line.positional[2]);
+        return fail ("cannot replace " + outputFile.getFullPathName());
 
+    const double processingSeconds = std::chrono::duration<double> (processing).count();
     auto* summary = new juce::DynamicObject();
-    summary->setProperty ("frames", totalFrames);
-    summary->setProperty ("sampleRate", reader->sampleRate);
-    summary->setProperty ("channels", channels);
-    summary->setProperty ("inputPeak", inputPeak);
-    summary->setProperty ("outputPeak", outputPeak);
-    summary->setProperty ("inputPeakDb", toDb (inputPeak));
-    summary->setProperty ("outputPeakDb", toDb (outputPeak));
+    summary->setProperty ("product", product->getName());
+    summary->setProperty ("frames", input.frames);
+    summary->setProperty ("sampleRate", input.sampleRate);
+    summary->setProperty ("channels", input.channels);
+    summary->setProperty ("bitsPerSample", input.bitsPerSample);
     summary->setProperty ("latencySamples", latency);
+    summary->setProperty ("inputPeak", inputLevel.peak);
+    summary->setProperty ("outputPeak", outputLevel.peak);
+    summary->setProperty ("inputPeakDb", toDb (inputLevel.peak));
+    summary->setProperty ("outputPeakDb", toDb (outputLevel.peak));
+    summary->setProperty ("inputRmsDb", toDb (inputLevel.rms()));
+    summary->setProperty ("outputRmsDb", toDb (outputLevel.rms()));
+    summary->setProperty ("realTimeFactor", processingSeconds > 0.0 ? (double) input.frames / input.sampleRate / processingSeconds : 0.0);
     std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
     return 0;
 }

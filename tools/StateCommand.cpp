@@ -1,3 +1,4 @@
+#include "CabinetOption.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostParameters.h"
@@ -7,16 +8,16 @@
 // does with a session.
 namespace
 {
-constexpr const char* usage = "usage: vek-host state <bundle> --save <file> [--set <parameter name>=<value>]... | --load <file>";
+constexpr const char* usage = "usage: vek-host state <bundle> --save <file> [--set <parameter name>=<value>]... [--ir <response.wav>] | --load <file>";
 } // namespace
 
 int runState (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "--save", "--load" });
+    const CommandLine line (arguments, { "--save", "--load", "--ir" });
     if (line.error.isNotEmpty())
         return fail (line.error + "; " + usage);
     const bool saving = line.options.containsKey ("--save");
-    if (line.positional.size() != 1 || saving == line.options.containsKey ("--load") || (! saving && ! line.settings.isEmpty()))
+    if (line.positional.size() != 1 || saving == line.options.containsKey ("--load") || (! saving && (! line.settings.isEmpty() || line.options.containsKey ("--ir"))))
         return fail (usage);
 
     juce::String error;
@@ -29,6 +30,8 @@ int runState (const juce::StringArray& arguments)
     if (saving)
     {
         if (! applySettings (plugin, line.settings, error))
+            return fail (error);
+        if (line.options.containsKey ("--ir") && ! loadCabinetThroughState (plugin, line.options["--ir"], 48000.0, error))
             return fail (error);
         juce::MemoryBlock state;
         plugin.getStateInformation (state);

@@ -27,6 +27,8 @@ ColourEngine::ColourEngine (ProductId productId)
 void ColourEngine::prepare (double newSampleRate, int)
 {
     configure ((std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0);
+    if (product == 53 && boxwood.impulseResponse().empty())
+        boxwood.setImpulseResponse (defaultCabinetResponse (sampleRate));
 }
 
 // Everything prepare() does apart from the cabinet response: also run at construction, so that
@@ -41,9 +43,12 @@ void ColourEngine::configure (double newSampleRate)
     {
         case 21:
         case 23: latency = static_cast<int> (0.004 * sampleRate); break;
+        case 50:
+        case 51: latency = static_cast<int> (0.03 * sampleRate); break;
         default: latency = 0; break;
     }
     resetSignalState();
+    prepareOwnProduct();
     lfoClock = 0.0;
     parametersMoved = true;
 }
@@ -119,6 +124,11 @@ void ColourEngine::process (float& left, float& right, const float* values)
         case 29: processOrigami (frame, p); break;
         case 52: processAnvil (frame, p); break;
         case 54: processBedrock (frame, p); break;
+        case 30: gritMill.process (frame.wet[0], frame.wet[1], p, noise); break;
+        case 49: lumen.process (frame.wet[0], frame.wet[1], p); break;
+        case 50: plumbline.process (frame.wet[0], frame.wet[1], p, frame.dry[0], frame.dry[1]); break;
+        case 51: cantor.process (frame.wet[0], frame.wet[1], p, frame.dry[0], frame.dry[1]); break;
+        case 53: boxwood.process (frame.wet[0], frame.wet[1], p); break;
         default: break; // products still to come pass their input through
     }
     parametersMoved = false;
@@ -143,14 +153,21 @@ void ColourEngine::process (float& left, float& right, const float* values)
 
 void ColourEngine::setImpulseResponse (const std::vector<float>& samples)
 {
-    if (samples.empty())
-        cabinetImpulse.assign (1, 1.0f);
-    else
-        cabinetImpulse.assign (samples.begin(), samples.begin() + std::min<std::size_t> (samples.size(), maxImpulseLength));
+    boxwood.setImpulseResponse (samples);
+}
 
-    for (auto& history : cabinetHistory)
-        history.fill (0.0f);
-    cabinetWriteIndex = 0;
+// Only the product in use sizes and clears its delay lines and states.
+void ColourEngine::prepareOwnProduct()
+{
+    switch (product)
+    {
+        case 30: gritMill.prepare (sampleRate); break;
+        case 49: lumen.prepare (sampleRate); break;
+        case 50: plumbline.prepare (sampleRate); break;
+        case 51: cantor.prepare (sampleRate); break;
+        case 53: boxwood.prepare (sampleRate); break;
+        default: break;
+    }
 }
 
 } // namespace veksuite

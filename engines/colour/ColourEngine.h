@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Boxwood.h"
+#include "Cantor.h"
 #include "DelayLine.h"
 #include "DriveCurves.h"
 #include "DriveStage.h"
+#include "GritMill.h"
+#include "Lumen.h"
 #include "NoiseGenerator.h"
 #include "OnePole.h"
+#include "Plumbline.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
@@ -22,8 +27,6 @@ namespace veksuite
 class ColourEngine
 {
 public:
-    static constexpr int maxImpulseLength = 2048;
-
     explicit ColourEngine (ProductId productId);
 
     void prepare (double newSampleRate, int maximumBlockSize);
@@ -41,7 +44,7 @@ public:
     // Replaces the cabinet response with at most its first 2048 taps (an empty response becomes
     // the unit tap) and restarts the convolution from silence.
     void setImpulseResponse (const std::vector<float>& samples);
-    const std::vector<float>& impulseResponse() const { return cabinetImpulse; }
+    const std::vector<float>& impulseResponse() const { return boxwood.impulseResponse(); }
 
     double currentSampleRate() const { return sampleRate; }
 
@@ -62,6 +65,7 @@ private:
 
     void configure (double newSampleRate);
     void resetSignalState();
+    void prepareOwnProduct();
     void sanitise (const float* values);
     // 10^(dB / 20) of a row, in single precision, recomputed only when the row's value changes.
     float decibelGain (int row)
@@ -122,9 +126,12 @@ private:
     colour::CurveShape curve; // the drive curve's constants, derived when the parameters move
     colour::DelayLine tape;
 
-    std::vector<float> cabinetImpulse;
-    std::array<std::array<float, maxImpulseLength>, 2> cabinetHistory {};
-    int cabinetWriteIndex = 0;
+    // The products that are classes of their own, each with its own state.
+    Boxwood boxwood;
+    Lumen lumen;
+    GritMill gritMill;
+    Plumbline plumbline;
+    Cantor cantor;
 };
 
 } // namespace veksuite

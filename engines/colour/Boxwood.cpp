@@ -1,0 +1,78 @@
+#include "Boxwood.h"
+
+#include <cmath>
+
+namespace veksuite
+{
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+} // namespace
+
+std::vector<float> defaultCabinetResponse (double sampleRate)
+{
+    std::vector<float> h (256);
+    double absoluteSum = 0.0;
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto t = static_cast<float> (i / sampleRate);
+        const double tone = std::sin (twoPi * 2400.0 * t) + 0.35 * std::sin (twoPi * 420.0 * t);
+        h[(std::size_t) i] = static_cast<float> (tone * std::exp (-1800.0f * t));
+        absoluteSum += std::abs (h[(std::size_t) i]);
+    }
+    if (absoluteSum > 0.0)
+        for (auto& tap : h)
+            tap = static_cast<float> (tap / (0.45 * absoluteSum));
+    return h;
+}
+
+void Boxwood::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    convolver.clear();
+    lowCutState = {};
+    highCutState = {};
+    room.resize ((int) (0.1 * sampleRate) + 4);
+    const auto rate = static_cast<float> (sampleRate);
+    const auto reflection = [] (float delay) {
+        const double whole = std::ceil ((double) delay);
+        return Reflection { (int) whole, whole - delay };
+    };
+    firstReflection = { reflection (0.023f * rate), reflection (0.031f * rate) };
+    secondReflection = reflection (0.047f * rate);
+}
+
+// The same value as the line's fractional read at the delay: between the samples ceil(D) and
+// ceil(D) - 1 frames old, the fraction ceil(D) - D of the way to the newer one.
+float Boxwood::Reflection::read (const colour::DelayLine& line, int channel) const
+{
+    const float older = line.readWhole (channel, whole);
+    return static_cast<float> (older + fraction * (line.readWhole (channel, whole - 1) - older));
+}
+
+void Boxwood::process (float& left, float& right, const float* p)
+{
+    float cabinet[2];
+    convolver.process (left, right, cabinet[0], cabinet[1]);
+    lowCut.setCutoff (p[0], sampleRate);
+    highCut.setCutoff (p[1], sampleRate);
+
+    float* out[2] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const float a = cabinet[c];
+        float k = a - colour::lowPass (lowCutState[(std::size_t) c], a, lowCut.step);
+        k = colour::lowPass (highCutState[(std::size_t) c], k, highCut.step);
+        if (! std::isfinite (k)) // only after inputs near the float limit: start the filters afresh
+            lowCutState[(std::size_t) c] = highCutState[(std::size_t) c] = k = 0.0f;
+        room.write (c, k);
+        const float e1 = firstReflection[(std::size_t) c].read (room, c);
+        const float e2 = secondReflection.read (room, c);
+        *out[c] = (e2 * 0.2f + e1 * 0.4f) * p[2] + k;
+    }
+    room.advance();
+}
+
+} // namespace veksuite
