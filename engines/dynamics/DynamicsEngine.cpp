@@ -37,6 +37,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     bandMeter.fill (0.0f);
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
+    designsCurrent = false;
 
     if (product == 9)
     {
@@ -88,6 +89,15 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
     switch (product)
     {
         case 17: frame = processTidewater (inLeft, inRight, p); break;
+        case 11: frame = processGarnet (inLeft, inRight, p); break;
+        case 12: frame = processOpal (inLeft, inRight, p); break;
+        case 13: frame = processZephyr (inLeft, inRight, p); break;
+        case 14: frame = processBasalt (inLeft, inRight, p); break;
+        case 15: frame = processLancet (inLeft, inRight, p); break;
+        case 16: frame = processMosaic (inLeft, inRight, p); break;
+        case 18: frame = processJanus (inLeft, inRight, p); break;
+        case 19: frame = processSpire (inLeft, inRight, p); break;
+        case 20: frame = processVesper (inLeft, inRight, p); break;
         default: break; // ProductIds 0, 1 and the products still to come pass the input through
     }
 

@@ -55,6 +55,20 @@ private:
 
     Frame processTidewater (float inLeft, float inRight, const float* p);
 
+    // Static equalisers, mid/side shelves, ladder and formant filter (ProductIds 11..16, 18..20).
+    Frame processGarnet (float inLeft, float inRight, const float* p);
+    Frame processOpal (float inLeft, float inRight, const float* p);
+    Frame processZephyr (float inLeft, float inRight, const float* p);
+    Frame processBasalt (float inLeft, float inRight, const float* p);
+    Frame processLancet (float inLeft, float inRight, const float* p);
+    Frame processMosaic (float inLeft, float inRight, const float* p);
+    Frame processJanus (float inLeft, float inRight, const float* p);
+    Frame processSpire (float inLeft, float inRight, const float* p);
+    Frame processVesper (float inLeft, float inRight, const float* p);
+    bool designsOutdated (const float* p);
+    void filterStages (int count, float& left, float& right);
+    void designLadder (double cutoff);
+
     ProductId product;
     ProductDescriptor descriptor;
     double sampleRate = 44100.0;
@@ -87,6 +101,19 @@ private:
     float tidewaterDetectorScale = -1.0f, tidewaterDetectorQ = -1.0f;
     float tidewaterThreshold = 1.0f;
     float tidewaterIdleBelow = 0.0f, tidewaterFullAbove = 0.0f;
+
+    // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
+    // frames where a value differs from the ones they were made from; prepare() outdates them.
+    std::array<float, maxParameters> designedValues {};
+    bool designsCurrent = false;
+    float outputGain = 1.0f;
+    // Spire: follower coefficients, and the ladder's constants for the current cutoff.
+    float spireAttack = 0.0f, spireRelease = 0.0f;
+    double ladderDrive = 1.0, ladderFeedback = 0.0, ladderCompensation = 1.0;
+    double ladderCutoff = -1.0, ladderG = 0.0, ladderOnePlusG = 1.0, ladderFeedbackDivisor = 1.0;
+    double ladderG2 = 0.0, ladderG3 = 0.0;
+    // Vesper: the Shift factor 2^(Shift / 12).
+    float formantShift = 1.0f;
 };
 
 } // namespace veksuite

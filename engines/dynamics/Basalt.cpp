@@ -1,0 +1,22 @@
+#include "Decibels.h"
+#include "DynamicsEngine.h"
+
+// Basalt: a resonant low cut under a low shelf. A Resonance above 0.707 lifts a peak just above
+// the cut frequency, the "foundation" under the boosted fundamental.
+namespace veksuite
+{
+
+DynamicsEngine::Frame DynamicsEngine::processBasalt (float inLeft, float inRight, const float* p)
+{
+    if (designsOutdated (p))
+    {
+        designStage (0, HighPass, p[0], p[3], 0.0);
+        designStage (1, LowShelf, p[1], 0.8, p[2]);
+        outputGain = decibelsToGain (p[4]);
+    }
+    float left = inLeft, right = inRight;
+    filterStages (2, left, right);
+    return { left * outputGain, right * outputGain, p[5] * 0.01f };
+}
+
+} // namespace veksuite

@@ -1,0 +1,39 @@
+#include "Decibels.h"
+#include "DynamicsEngine.h"
+#include "SectionPair.h"
+
+// Janus: low and high shelves on the mid and on the side signal, each with its own gain. The
+// encoder and decoder are orthonormal (both scale by 1/sqrt 2), so at 0 dB the chain is
+// transparent, and a mono input has no side for the side shelves to act on.
+namespace veksuite
+{
+
+namespace
+{
+constexpr float orthonormal = 0.70710677f;
+} // namespace
+
+DynamicsEngine::Frame DynamicsEngine::processJanus (float inLeft, float inRight, const float* p)
+{
+    // Sections 0 and 1 are the mid and side low shelves, 2 and 3 the mid and side high shelves.
+    if (designsOutdated (p))
+    {
+        designSection (sections[0], LowShelf, p[4], 0.7, p[0], sampleRate);
+        designSection (sections[1], LowShelf, p[4], 0.7, p[2], sampleRate);
+        designSection (sections[2], HighShelf, p[5], 0.7, p[1], sampleRate);
+        designSection (sections[3], HighShelf, p[5], 0.7, p[3], sampleRate);
+        outputGain = decibelsToGain (p[6]);
+    }
+
+    float mid = (inLeft + inRight) * orthonormal, side = (inLeft - inRight) * orthonormal;
+    for (int shelf = 0; shelf < 2; ++shelf)
+    {
+        double m = mid, s = side;
+        processPair (sections[(std::size_t) (2 * shelf)], sections[(std::size_t) (2 * shelf + 1)], m, s);
+        mid = static_cast<float> (m);
+        side = static_cast<float> (s);
+    }
+    return { (mid + side) * orthonormal * outputGain, (mid - side) * orthonormal * outputGain, p[7] * 0.01f };
+}
+
+} // namespace veksuite
