@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 
 // Basalt: a resonant low cut under a low shelf. A Resonance above 0.707 lifts a peak just above
@@ -8,15 +7,15 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processBasalt (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         designStage (0, HighPass, p[0], p[3], 0.0);
         designStage (1, LowShelf, p[1], 0.8, p[2]);
-        outputGain = decibelsToGain (p[4]);
     }
     float left = inLeft, right = inRight;
     filterStages (2, left, right);
-    return { left * outputGain, right * outputGain, p[5] * 0.01f };
+    const float gain = outputLevel.of (p[4]);
+    return { left * gain, right * gain, p[5] * 0.01f };
 }
 
 } // namespace veksuite

@@ -79,6 +79,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
             const auto& rowSpec = descriptor.specs[row];
             parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
+        ++parameterChanges;
     }
     const float* p = parameterSlots.data();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "Decibels.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
@@ -65,7 +66,7 @@ private:
     Frame processJanus (float inLeft, float inRight, const float* p);
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
-    bool designsOutdated (const float* p);
+    bool designsOutdated();
     void filterStages (int count, float& left, float& right);
     void designLadder (double cutoff);
 
@@ -103,10 +104,11 @@ private:
     float tidewaterIdleBelow = 0.0f, tidewaterFullAbove = 0.0f;
 
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
-    // frames where a value differs from the ones they were made from; prepare() outdates them.
-    std::array<float, maxParameters> designedValues {};
+    // frames where the sanitised values changed (process() counts the changes); prepare()
+    // outdates them.
+    std::uint64_t parameterChanges = 0, designedChanges = 0;
     bool designsCurrent = false;
-    float outputGain = 1.0f;
+    LevelGain outputLevel;
     // Spire: follower coefficients, and the ladder's constants for the current cutoff.
     float spireAttack = 0.0f, spireRelease = 0.0f;
     double ladderDrive = 1.0, ladderFeedback = 0.0, ladderCompensation = 1.0;

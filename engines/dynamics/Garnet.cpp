@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 
 // Garnet: passive-style boost and cut curves that interact. Each cut shelf sits higher than its
@@ -9,17 +8,17 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processGarnet (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         designStage (0, LowShelf, p[2], 0.7, p[0]);
         designStage (1, LowShelf, p[2] * 1.8f, 0.55, -p[1]);
         designStage (2, Peak, p[5], p[6], p[3]);
         designStage (3, HighShelf, p[5] * 1.3f, 0.65, -p[4]);
-        outputGain = decibelsToGain (p[7]);
     }
     float left = inLeft, right = inRight;
     filterStages (4, left, right);
-    return { left * outputGain, right * outputGain };
+    const float gain = outputLevel.of (p[7]);
+    return { left * gain, right * gain };
 }
 
 } // namespace veksuite

@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 #include "SectionPair.h"
 
@@ -16,24 +15,21 @@ constexpr float orthonormal = 0.70710677f;
 DynamicsEngine::Frame DynamicsEngine::processJanus (float inLeft, float inRight, const float* p)
 {
     // Sections 0 and 1 are the mid and side low shelves, 2 and 3 the mid and side high shelves.
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         designSection (sections[0], LowShelf, p[4], 0.7, p[0], sampleRate);
         designSection (sections[1], LowShelf, p[4], 0.7, p[2], sampleRate);
         designSection (sections[2], HighShelf, p[5], 0.7, p[1], sampleRate);
         designSection (sections[3], HighShelf, p[5], 0.7, p[3], sampleRate);
-        outputGain = decibelsToGain (p[6]);
     }
 
-    float mid = (inLeft + inRight) * orthonormal, side = (inLeft - inRight) * orthonormal;
-    for (int shelf = 0; shelf < 2; ++shelf)
-    {
-        double m = mid, s = side;
-        processPair (sections[(std::size_t) (2 * shelf)], sections[(std::size_t) (2 * shelf + 1)], m, s);
-        mid = static_cast<float> (m);
-        side = static_cast<float> (s);
-    }
-    return { (mid + side) * orthonormal * outputGain, (mid - side) * orthonormal * outputGain, p[7] * 0.01f };
+    // Mid and side through their low shelves, then their high shelves, in float between them.
+    Lanes midSide ((inLeft + inRight) * orthonormal, (inLeft - inRight) * orthonormal);
+    midSide = roundedToFloat (filterPair (sections[0], sections[1], midSide));
+    midSide = roundedToFloat (filterPair (sections[2], sections[3], midSide));
+    const auto mid = static_cast<float> (midSide.first()), side = static_cast<float> (midSide.second());
+    const float gain = outputLevel.of (p[6]);
+    return { (mid + side) * orthonormal * gain, (mid - side) * orthonormal * gain, p[7] * 0.01f };
 }
 
 } // namespace veksuite

@@ -11,7 +11,7 @@ constexpr float lancetCentre[6] = { 60.0f, 180.0f, 540.0f, 1600.0f, 4800.0f, 120
 
 DynamicsEngine::Frame DynamicsEngine::processLancet (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
         for (int band = 0; band < 6; ++band)
             designStage (band, Peak, lancetCentre[band] * p[6], p[7], p[band]);
     float left = inLeft, right = inRight;

@@ -30,6 +30,9 @@ inline Lanes operator- (Lanes a, Lanes b) { return Lanes (_mm_sub_pd (a.v, b.v))
 inline Lanes operator* (Lanes a, Lanes b) { return Lanes (_mm_mul_pd (a.v, b.v)); }
 inline Lanes operator/ (Lanes a, Lanes b) { return Lanes (_mm_div_pd (a.v, b.v)); }
 
+// Both lanes rounded to the nearest float, as a signal stored in float between two filters.
+inline Lanes roundedToFloat (Lanes a) { return Lanes (_mm_cvtps_pd (_mm_cvtpd_ps (a.v))); }
+
 // Keeps a lane only where its magnitude is at least 1e-25, so decaying states never go denormal.
 inline Lanes flushTiny (Lanes a)
 {
@@ -67,6 +70,8 @@ inline Lanes operator+ (Lanes x, Lanes y) { return { x.a + y.a, x.b + y.b }; }
 inline Lanes operator- (Lanes x, Lanes y) { return { x.a - y.a, x.b - y.b }; }
 inline Lanes operator* (Lanes x, Lanes y) { return { x.a * y.a, x.b * y.b }; }
 inline Lanes operator/ (Lanes x, Lanes y) { return { x.a / y.a, x.b / y.b }; }
+
+inline Lanes roundedToFloat (Lanes x) { return { static_cast<float> (x.a), static_cast<float> (x.b) }; }
 
 inline Lanes flushTiny (Lanes x)
 {

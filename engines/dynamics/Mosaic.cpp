@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 
 #include <cmath>
@@ -15,15 +14,15 @@ constexpr float mosaicCentre[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.
 
 DynamicsEngine::Frame DynamicsEngine::processMosaic (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         for (int band = 0; band < 12; ++band)
             designStage (band, Peak, mosaicCentre[band], 1.1f + 0.09f * std::fabs (p[band]), p[band]);
-        outputGain = decibelsToGain (p[12]);
     }
     float left = inLeft, right = inRight;
     filterStages (12, left, right);
-    return { left * outputGain, right * outputGain };
+    const float gain = outputLevel.of (p[12]);
+    return { left * gain, right * gain };
 }
 
 } // namespace veksuite

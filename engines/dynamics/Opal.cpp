@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 
 // Opal: a console channel equaliser. A high-pass that is always in the chain (even at its lowest
@@ -8,17 +7,17 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processOpal (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         designStage (0, HighPass, p[0], 0.707, 0.0);
         designStage (1, LowShelf, 110.0, 0.7, p[1]);
         designStage (2, Peak, p[2], p[4], p[3]);
         designStage (3, HighShelf, 9000.0, 0.7, p[5]);
-        outputGain = decibelsToGain (p[6]);
     }
     float left = inLeft, right = inRight;
     filterStages (4, left, right);
-    return { left * outputGain, right * outputGain, p[7] * 0.01f };
+    const float gain = outputLevel.of (p[6]);
+    return { left * gain, right * gain, p[7] * 0.01f };
 }
 
 } // namespace veksuite

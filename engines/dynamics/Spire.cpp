@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 #include "Envelope.h"
 #include "Lanes.h"
@@ -35,7 +34,7 @@ void DynamicsEngine::designLadder (double cutoff)
 
 DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
+    if (designsOutdated())
     {
         const double responseMs = std::max (static_cast<double> (p[4]), 0.001);
         spireAttack = followerCoefficient (responseMs, sampleRate);
@@ -43,7 +42,6 @@ DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight,
         ladderFeedback = resonanceToFeedback * p[1];
         ladderDrive = std::pow (10.0, p[2] * 0.05);
         ladderCompensation = 1.0 + 0.5 * p[1];
-        outputGain = decibelsToGain (p[5]);
         ladderCutoff = -1.0; // the feedback or the rate may have changed
     }
 
@@ -85,8 +83,9 @@ DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight,
     smoother = { z.first(), z.second() };
     previousInput = { inLeft, inRight };
 
-    return { static_cast<float> (z.first() * ladderCompensation) * outputGain,
-             static_cast<float> (z.second() * ladderCompensation) * outputGain, p[6] * 0.01f };
+    const float gain = outputLevel.of (p[5]);
+    return { static_cast<float> (z.first() * ladderCompensation) * gain,
+             static_cast<float> (z.second() * ladderCompensation) * gain, p[6] * 0.01f };
 }
 
 } // namespace veksuite

@@ -1,5 +1,5 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
+#include "SectionPair.h"
 
 #include <algorithm>
 #include <array>
@@ -36,11 +36,8 @@ const auto logFormantHz = [] {
 
 DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
-    {
+    if (designsOutdated())
         formantShift = std::exp2 (p[5] / 12.0f);
-        outputGain = decibelsToGain (p[6]);
-    }
 
     // The vowel pair and the fraction of the way from the lower to the upper one.
     const float position = p[0] + p[1] + static_cast<float> (std::sin (lfoPhase)) * p[3];
@@ -57,21 +54,23 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
 
     const auto& lowerLogs = logFormantHz[(std::size_t) lower];
     const auto& upperLogs = logFormantHz[(std::size_t) upper];
+    const Lanes dry (inLeft, inRight);
     float left = 0.0f, right = 0.0f;
     for (int formant = 0; formant < 3; ++formant)
     {
         const float frequency = std::exp (fraction * upperLogs[(std::size_t) formant] + (1.0f - fraction) * lowerLogs[(std::size_t) formant]) * formantShift;
-        float resonatedLeft = inLeft, resonatedRight = inRight;
-        processStage (formant, BandPass, frequency, p[4], 0.0, resonatedLeft, resonatedRight);
-        left += resonatedLeft * formantWeight[formant];
-        right += resonatedRight * formantWeight[formant];
+        designStage (formant, BandPass, frequency, p[4], 0.0);
+        const Lanes resonated = roundedToFloat (filterPair (sections[(std::size_t) (2 * formant)], sections[(std::size_t) (2 * formant + 1)], dry));
+        left += static_cast<float> (resonated.first()) * formantWeight[formant];
+        right += static_cast<float> (resonated.second()) * formantWeight[formant];
     }
 
     lfoPhase += twoPi * p[2] / sampleRate;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
 
-    return { left * outputGain, right * outputGain, p[7] * 0.01f };
+    const float gain = outputLevel.of (p[6]);
+    return { left * gain, right * gain, p[7] * 0.01f };
 }
 
 } // namespace veksuite

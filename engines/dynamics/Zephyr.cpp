@@ -1,4 +1,3 @@
-#include "Decibels.h"
 #include "DynamicsEngine.h"
 
 // Zephyr: one high shelf whose turnover frequency and slope are both free.
@@ -7,14 +6,12 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processZephyr (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated (p))
-    {
+    if (designsOutdated())
         designStage (0, HighShelf, p[0], p[2], p[1]);
-        outputGain = decibelsToGain (p[3]);
-    }
     float left = inLeft, right = inRight;
     filterStages (1, left, right);
-    return { left * outputGain, right * outputGain, p[4] * 0.01f };
+    const float gain = outputLevel.of (p[3]);
+    return { left * gain, right * gain, p[4] * 0.01f };
 }
 
 } // namespace veksuite
