@@ -1,5 +1,7 @@
 #include "TimeEngine.h"
 
+#include <cmath>
+
 namespace veksuite
 {
 
@@ -13,8 +15,11 @@ void TimeEngine::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
 }
 
-void TimeEngine::process (float&, float&, const float*)
+void TimeEngine::process (float& left, float& right, const float*)
 {
+    // Until the products are built the input passes through; a non-finite sample becomes 0.
+    left = std::isfinite (left) ? left : 0.0f;
+    right = std::isfinite (right) ? right : 0.0f;
 }
 
 } // namespace veksuite
