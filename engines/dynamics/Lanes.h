@@ -33,11 +33,18 @@ inline Lanes operator/ (Lanes a, Lanes b) { return Lanes (_mm_div_pd (a.v, b.v))
 // Both lanes rounded to the nearest float, as a signal stored in float between two filters.
 inline Lanes roundedToFloat (Lanes a) { return Lanes (_mm_cvtps_pd (_mm_cvtpd_ps (a.v))); }
 
-// Keeps a lane only where its magnitude is at least 1e-25, so decaying states never go denormal.
-inline Lanes flushTiny (Lanes a)
+// Flushes a group of states lane by lane: once every state of a lane is below 1e-25 in
+// magnitude, all of that lane's states become exactly 0 together, so tails end in exact silence
+// and never go denormal. (Flushing one state alone would remove the term that cancels another.)
+inline void flushTogether (Lanes* states, int count)
 {
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), a.v);
-    return Lanes (_mm_and_pd (a.v, _mm_cmpge_pd (magnitude, _mm_set1_pd (1e-25))));
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d bound = _mm_set1_pd (1e-25);
+    __m128d audible = _mm_setzero_pd();
+    for (int i = 0; i < count; ++i)
+        audible = _mm_or_pd (audible, _mm_cmpge_pd (_mm_and_pd (states[i].v, magnitude), bound));
+    for (int i = 0; i < count; ++i)
+        states[i].v = _mm_and_pd (states[i].v, audible);
 }
 
 // The lanes' values limited to [low, high]; a NaN lane becomes low.
@@ -73,9 +80,13 @@ inline Lanes operator/ (Lanes x, Lanes y) { return { x.a / y.a, x.b / y.b }; }
 
 inline Lanes roundedToFloat (Lanes x) { return { static_cast<float> (x.a), static_cast<float> (x.b) }; }
 
-inline Lanes flushTiny (Lanes x)
+inline void flushTogether (Lanes* states, int count)
 {
-    return { std::fabs (x.a) < 1e-25 ? 0.0 : x.a, std::fabs (x.b) < 1e-25 ? 0.0 : x.b };
+    bool audibleA = false, audibleB = false;
+    for (int i = 0; i < count; ++i)
+        audibleA = audibleA || std::fabs (states[i].a) >= 1e-25, audibleB = audibleB || std::fabs (states[i].b) >= 1e-25;
+    for (int i = 0; i < count; ++i)
+        states[i] = { audibleA ? states[i].a : 0.0, audibleB ? states[i].b : 0.0 };
 }
 
 #endif

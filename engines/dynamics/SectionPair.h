@@ -12,12 +12,13 @@ namespace veksuite
 inline Lanes filterPair (BiquadSection& first, BiquadSection& second, Lanes x)
 {
     const Lanes y = Lanes (first.b0, second.b0) * x + Lanes (first.z1, second.z1);
-    const Lanes z1 = flushTiny (Lanes (first.b1, second.b1) * x - Lanes (first.a1, second.a1) * y + Lanes (first.z2, second.z2));
-    const Lanes z2 = flushTiny (Lanes (first.b2, second.b2) * x - Lanes (first.a2, second.a2) * y);
-    first.z1 = z1.first();
-    second.z1 = z1.second();
-    first.z2 = z2.first();
-    second.z2 = z2.second();
+    Lanes z[2] = { Lanes (first.b1, second.b1) * x - Lanes (first.a1, second.a1) * y + Lanes (first.z2, second.z2),
+                   Lanes (first.b2, second.b2) * x - Lanes (first.a2, second.a2) * y };
+    flushTogether (z, 2);
+    first.z1 = z[0].first();
+    second.z1 = z[0].second();
+    first.z2 = z[1].first();
+    second.z2 = z[1].second();
     return y;
 }
 

@@ -73,13 +73,13 @@ DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight,
         z = z + (t - z) * outputSmoothing;
     }
 
+    flushTogether (s, 4);
+    flushTogether (&z, 1);
     for (int pole = 0; pole < 4; ++pole)
     {
-        s[pole] = flushTiny (s[pole]);
         ladder[(std::size_t) pole] = s[pole].first();
         ladder[(std::size_t) pole + 4] = s[pole].second();
     }
-    z = flushTiny (z);
     smoother = { z.first(), z.second() };
     previousInput = { inLeft, inRight };
 
