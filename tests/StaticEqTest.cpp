@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -165,5 +166,31 @@ TEST (StaticEq, NewValuesAndPrepareRedesign)
         }, 1000.0, step.rate, 0.1f, 0.5);
         EXPECT_NEAR (measured.leftDb(), 20.0 * std::log10 (std::abs (expectedResponse (12, values, step.rate, 1000.0))), 0.05)
             << step.midGain << " dB at " << step.rate;
+    }
+}
+
+TEST (StaticEq, BellsStayBoundedWhenEverySettingJumpsEveryFrame)
+{
+    // Every row drawn at random on every frame, full-scale noise in. High broad bells whose
+    // centre, Q and gain jump at random pump a transposed-direct-form section's states without
+    // limit (beyond +80 dB here); the state-variable bells stay within a few times the largest
+    // designed gain (+30 dB for Garnet with its output, about +36 dB for Lancet's bells together).
+    for (int product : { 11, 12, 15, 16 })
+    {
+        const auto descriptor = buildDynamicsDescriptor (product);
+        DynamicsEngine engine (product);
+        engine.prepare (48000.0, 512);
+        Programme random (48000.0, 17);
+        std::vector<float> values ((size_t) descriptor.count);
+        float peak = 0.0f;
+        for (int i = 0; i < 4 * 48000; ++i)
+        {
+            for (int row = 0; row < descriptor.count; ++row)
+                values[(size_t) row] = descriptor.specs[row].minimum + (0.5f + 0.5f * random.noise()) * (descriptor.specs[row].maximum - descriptor.specs[row].minimum);
+            float left = random.noise(), right = random.noise();
+            engine.process (left, right, values.data());
+            peak = std::max ({ peak, std::fabs (left), std::fabs (right) });
+        }
+        EXPECT_LT (peak, 200.0f) << "product " << product;
     }
 }

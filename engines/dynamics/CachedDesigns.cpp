@@ -2,7 +2,7 @@
 #include "SectionPair.h"
 
 // The frame work shared by the products whose filters follow only their parameters: a check that
-// tells them when to re-design, and the series chain of stereo stages they filter through.
+// tells them when to re-design, and the stages of their series chains.
 namespace veksuite
 {
 
@@ -15,14 +15,16 @@ bool DynamicsEngine::designsOutdated()
     return true;
 }
 
-void DynamicsEngine::filterStages (int count, float& left, float& right)
+// One stereo stage of sections, or one bell, filtering the previous one's output; the result is
+// rounded to float, as the signal between stages is.
+Lanes DynamicsEngine::filterStage (int stage, Lanes signal)
 {
-    // Each stage filters the previous one's outputs, rounded to float between stages.
-    Lanes signal (left, right);
-    for (int stage = 0; stage < count; ++stage)
-        signal = roundedToFloat (filterPair (sections[(std::size_t) (2 * stage)], sections[(std::size_t) (2 * stage + 1)], signal));
-    left = static_cast<float> (signal.first());
-    right = static_cast<float> (signal.second());
+    return roundedToFloat (filterPair (sections[(std::size_t) (2 * stage)], sections[(std::size_t) (2 * stage + 1)], signal));
+}
+
+Lanes DynamicsEngine::filterBell (int bell, Lanes signal)
+{
+    return roundedToFloat (bells[(std::size_t) bell].filter (signal));
 }
 
 } // namespace veksuite

@@ -38,6 +38,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
     designsCurrent = false;
+    bells.fill (BellStage());
 
     if (product == 9)
     {

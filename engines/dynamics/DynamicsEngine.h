@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BellStage.h"
 #include "BiquadSection.h"
 #include "Decibels.h"
 #include "catalogue/ProductDescriptor.h"
@@ -67,7 +68,8 @@ private:
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
     bool designsOutdated();
-    void filterStages (int count, float& left, float& right);
+    Lanes filterStage (int stage, Lanes signal);
+    Lanes filterBell (int bell, Lanes signal);
     void designLadder (double cutoff);
 
     ProductId product;
@@ -109,6 +111,8 @@ private:
     std::uint64_t parameterChanges = 0, designedChanges = 0;
     bool designsCurrent = false;
     LevelGain outputLevel;
+    // The equalisers' peaking bells, in the form that stays bounded under automation.
+    std::array<BellStage, 12> bells {};
     // Spire: follower coefficients, and the ladder's constants for the current cutoff.
     float spireAttack = 0.0f, spireRelease = 0.0f;
     double ladderDrive = 1.0, ladderFeedback = 0.0, ladderCompensation = 1.0;

@@ -12,13 +12,12 @@ DynamicsEngine::Frame DynamicsEngine::processGarnet (float inLeft, float inRight
     {
         designStage (0, LowShelf, p[2], 0.7, p[0]);
         designStage (1, LowShelf, p[2] * 1.8f, 0.55, -p[1]);
-        designStage (2, Peak, p[5], p[6], p[3]);
+        bells[0].design (p[5], p[6], p[3], sampleRate);
         designStage (3, HighShelf, p[5] * 1.3f, 0.65, -p[4]);
     }
-    float left = inLeft, right = inRight;
-    filterStages (4, left, right);
+    const Lanes out = filterStage (3, filterBell (0, filterStage (1, filterStage (0, Lanes (inLeft, inRight)))));
     const float gain = outputLevel.of (p[7]);
-    return { left * gain, right * gain };
+    return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain };
 }
 
 } // namespace veksuite

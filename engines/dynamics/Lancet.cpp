@@ -13,10 +13,11 @@ DynamicsEngine::Frame DynamicsEngine::processLancet (float inLeft, float inRight
 {
     if (designsOutdated())
         for (int band = 0; band < 6; ++band)
-            designStage (band, Peak, lancetCentre[band] * p[6], p[7], p[band]);
-    float left = inLeft, right = inRight;
-    filterStages (6, left, right);
-    return { left, right };
+            bells[(std::size_t) band].design (lancetCentre[band] * p[6], p[7], p[band], sampleRate);
+    Lanes out (inLeft, inRight);
+    for (int band = 0; band < 6; ++band)
+        out = filterBell (band, out);
+    return { static_cast<float> (out.first()), static_cast<float> (out.second()) };
 }
 
 } // namespace veksuite

@@ -15,14 +15,13 @@ constexpr float mosaicCentre[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.
 DynamicsEngine::Frame DynamicsEngine::processMosaic (float inLeft, float inRight, const float* p)
 {
     if (designsOutdated())
-    {
         for (int band = 0; band < 12; ++band)
-            designStage (band, Peak, mosaicCentre[band], 1.1f + 0.09f * std::fabs (p[band]), p[band]);
-    }
-    float left = inLeft, right = inRight;
-    filterStages (12, left, right);
+            bells[(std::size_t) band].design (mosaicCentre[band], 1.1f + 0.09f * std::fabs (p[band]), p[band], sampleRate);
+    Lanes out (inLeft, inRight);
+    for (int band = 0; band < 12; ++band)
+        out = filterBell (band, out);
     const float gain = outputLevel.of (p[12]);
-    return { left * gain, right * gain };
+    return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain };
 }
 
 } // namespace veksuite

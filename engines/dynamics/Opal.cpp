@@ -11,13 +11,12 @@ DynamicsEngine::Frame DynamicsEngine::processOpal (float inLeft, float inRight, 
     {
         designStage (0, HighPass, p[0], 0.707, 0.0);
         designStage (1, LowShelf, 110.0, 0.7, p[1]);
-        designStage (2, Peak, p[2], p[4], p[3]);
+        bells[0].design (p[2], p[4], p[3], sampleRate);
         designStage (3, HighShelf, 9000.0, 0.7, p[5]);
     }
-    float left = inLeft, right = inRight;
-    filterStages (4, left, right);
+    const Lanes out = filterStage (3, filterBell (0, filterStage (1, filterStage (0, Lanes (inLeft, inRight)))));
     const float gain = outputLevel.of (p[6]);
-    return { left * gain, right * gain, p[7] * 0.01f };
+    return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain, p[7] * 0.01f };
 }
 
 } // namespace veksuite

@@ -1,5 +1,4 @@
 #include "DynamicsEngine.h"
-#include "SectionPair.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +59,7 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
     {
         const float frequency = std::exp (fraction * upperLogs[(std::size_t) formant] + (1.0f - fraction) * lowerLogs[(std::size_t) formant]) * formantShift;
         designStage (formant, BandPass, frequency, p[4], 0.0);
-        const Lanes resonated = roundedToFloat (filterPair (sections[(std::size_t) (2 * formant)], sections[(std::size_t) (2 * formant + 1)], dry));
+        const Lanes resonated = filterStage (formant, dry);
         left += static_cast<float> (resonated.first()) * formantWeight[formant];
         right += static_cast<float> (resonated.second()) * formantWeight[formant];
     }

@@ -8,10 +8,9 @@ DynamicsEngine::Frame DynamicsEngine::processZephyr (float inLeft, float inRight
 {
     if (designsOutdated())
         designStage (0, HighShelf, p[0], p[2], p[1]);
-    float left = inLeft, right = inRight;
-    filterStages (1, left, right);
+    const Lanes out = filterStage (0, Lanes (inLeft, inRight));
     const float gain = outputLevel.of (p[3]);
-    return { left * gain, right * gain, p[4] * 0.01f };
+    return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain, p[4] * 0.01f };
 }
 
 } // namespace veksuite
