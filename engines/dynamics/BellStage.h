@@ -18,7 +18,7 @@ struct BellStage
     // Coefficients, the same in both lanes: y = direct x + m (a1 s1 - a2 s2), the states' updates below.
     Lanes a1 = 1.0, a2 = 0.0, a3 = 0.0, m = 0.0, direct = 1.0;
     Lanes s1 = 0.0, s2 = 0.0;
-    double frequency = -1.0, q = -1.0, gainDb = -999.0, sampleRate = -1.0;
+    double frequency = -1.0, q = -1.0, gainDb = -999.0, sampleRate = -1.0, g = 0.0;
 
     // The design of a cookbook Peak: frequency within 5 Hz .. 0.45 fs, q within 0.2 .. 20, and
     // nothing recomputed when the clamped design equals the cached one.
@@ -28,11 +28,12 @@ struct BellStage
         bandwidthQ = std::clamp (bandwidthQ, 0.2, 20.0);
         if (f == frequency && bandwidthQ == q && gain == gainDb && fs == sampleRate)
             return;
+        if (f != frequency || fs != sampleRate)
+            g = std::tan (3.14159265358979323846 * f / fs); // the prewarped centre, kept while only Q or gain move
         frequency = f, q = bandwidthQ, gainDb = gain, sampleRate = fs;
 
-        const double pi = 3.14159265358979323846;
         const double A = gain == 0.0 ? 1.0 : std::pow (10.0, gain / 40.0);
-        const double g = std::tan (pi * f / fs), k = 1.0 / (bandwidthQ * A);
+        const double k = 1.0 / (bandwidthQ * A);
         const double c1 = 1.0 / (1.0 + g * (g + k)), c2 = g * c1, c3 = g * c2;
         const double mix = k * (A * A - 1.0); // 0 at 0 dB: the bell passes its input exactly
         a1 = c1, a2 = c2, a3 = c3, m = mix, direct = 1.0 + mix * c2;
