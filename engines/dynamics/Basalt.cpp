@@ -12,7 +12,7 @@ DynamicsEngine::Frame DynamicsEngine::processBasalt (float inLeft, float inRight
         designStage (0, HighPass, p[0], p[3], 0.0);
         designStage (1, LowShelf, p[1], 0.8, p[2]);
     }
-    const Lanes out = filterStage (1, filterStage (0, Lanes (inLeft, inRight)));
+    const Lanes out = passStage (1, passStage (0, Lanes (inLeft, inRight)));
     const float gain = outputLevel.of (p[4]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain, p[5] * 0.01f };
 }

@@ -17,12 +17,12 @@ bool DynamicsEngine::designsOutdated()
 
 // One stereo stage of sections, or one bell, filtering the previous one's output; the result is
 // rounded to float, as the signal between stages is.
-Lanes DynamicsEngine::filterStage (int stage, Lanes signal)
+Lanes DynamicsEngine::passStage (int stage, Lanes signal)
 {
     return roundedToFloat (filterPair (sections[(std::size_t) (2 * stage)], sections[(std::size_t) (2 * stage + 1)], signal));
 }
 
-Lanes DynamicsEngine::filterBell (int bell, Lanes signal)
+Lanes DynamicsEngine::passBell (int bell, Lanes signal)
 {
     return roundedToFloat (bells[(std::size_t) bell].filter (signal));
 }

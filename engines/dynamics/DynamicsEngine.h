@@ -2,7 +2,7 @@
 
 #include "BellStage.h"
 #include "BiquadSection.h"
-#include "Decibels.h"
+#include "GainComputer.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
@@ -57,6 +57,21 @@ private:
 
     Frame processTidewater (float inLeft, float inRight, const float* p);
 
+    // Compressors, transient shaper, gate, de-esser, limiter and three-band compressor (2..10).
+    // Condor writes its delayed outputs and the reduction itself.
+    Frame processKestrel (float inLeft, float inRight, const float* p);
+    Frame processHarrier (float inLeft, float inRight, const float* p);
+    Frame processOsprey (float inLeft, float inRight, const float* p);
+    Frame processShrike (float inLeft, float inRight, const float* p);
+    Frame processStarling (float inLeft, float inRight, const float* p);
+    Frame processHeron (float inLeft, float inRight, const float* p);
+    Frame processPlover (float inLeft, float inRight, const float* p);
+    void processCondor (float inLeft, float inRight, const float* p, float& left, float& right);
+    Frame processMerlin (float inLeft, float inRight, const float* p);
+    // Filters through a stage whose design follows product parameters, checking the design only
+    // when the frequency or q differs from the previous call's or prepare() reset the sections.
+    void filterStage (int stage, int kind, double frequency, double q, float& left, float& right);
+
     // Static equalisers, mid/side shelves, ladder and formant filter (ProductIds 11..16, 18..20).
     Frame processGarnet (float inLeft, float inRight, const float* p);
     Frame processOpal (float inLeft, float inRight, const float* p);
@@ -68,8 +83,8 @@ private:
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
     bool designsOutdated();
-    Lanes filterStage (int stage, Lanes signal);
-    Lanes filterBell (int bell, Lanes signal);
+    Lanes passStage (int stage, Lanes signal);
+    Lanes passBell (int bell, Lanes signal);
     void designLadder (double cutoff);
 
     ProductId product;
@@ -105,12 +120,25 @@ private:
     float tidewaterThreshold = 1.0f;
     float tidewaterIdleBelow = 0.0f, tidewaterFullAbove = 0.0f;
 
+    // Products 2..10: follower coefficients and gains cached per parameter value (each keyed on
+    // its inputs, so prepare() needs no reset), Merlin's splitter coefficients, the frequency and
+    // q each filter stage was designed for, and Condor's ring position (framesWritten modulo the
+    // ring length, kept without a division) and window length.
+    FollowerTimes detectorTimes, ospreyProgrammeTimes, starlingFastTimes, heronDetectorTimes, condorReleaseTimes;
+    std::array<FollowerTimes, 3> merlinTimes;
+    DecibelGain outputLevel, kestrelInput, ospreyDrive, ospreyBalance, starlingFloor, condorCeiling, condorInput;
+    float merlinLowCrossover = -1.0f, merlinHighCrossover = -1.0f, merlinLowSplit = 0.0f, merlinHighSplit = 0.0f;
+    double merlinSplitRate = -1.0;
+    std::array<std::array<double, 2>, stageCount> stageDesignKeys {};
+    std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
+    float condorLookaheadMs = -1.0f;
+    int condorWindowLimit = -1;
+
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
     // frames where the sanitised values changed (process() counts the changes); prepare()
-    // outdates them.
+    // outdates them. The output gain is the shared outputLevel.
     std::uint64_t parameterChanges = 0, designedChanges = 0;
     bool designsCurrent = false;
-    LevelGain outputLevel;
     // The equalisers' peaking bells, in the form that stays bounded under automation.
     std::array<BellStage, 12> bells {};
     // Spire: follower coefficients, and the ladder's constants for the current cutoff.

@@ -15,7 +15,7 @@ DynamicsEngine::Frame DynamicsEngine::processGarnet (float inLeft, float inRight
         bells[0].design (p[5], p[6], p[3], sampleRate);
         designStage (3, HighShelf, p[5] * 1.3f, 0.65, -p[4]);
     }
-    const Lanes out = filterStage (3, filterBell (0, filterStage (1, filterStage (0, Lanes (inLeft, inRight)))));
+    const Lanes out = passStage (3, passBell (0, passStage (1, passStage (0, Lanes (inLeft, inRight)))));
     const float gain = outputLevel.of (p[7]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain };
 }

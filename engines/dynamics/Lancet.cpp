@@ -16,7 +16,7 @@ DynamicsEngine::Frame DynamicsEngine::processLancet (float inLeft, float inRight
             bells[(std::size_t) band].design (lancetCentre[band] * p[6], p[7], p[band], sampleRate);
     Lanes out (inLeft, inRight);
     for (int band = 0; band < 6; ++band)
-        out = filterBell (band, out);
+        out = passBell (band, out);
     return { static_cast<float> (out.first()), static_cast<float> (out.second()) };
 }
 

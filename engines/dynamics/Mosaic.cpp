@@ -19,7 +19,7 @@ DynamicsEngine::Frame DynamicsEngine::processMosaic (float inLeft, float inRight
             bells[(std::size_t) band].design (mosaicCentre[band], 1.1f + 0.09f * std::fabs (p[band]), p[band], sampleRate);
     Lanes out (inLeft, inRight);
     for (int band = 0; band < 12; ++band)
-        out = filterBell (band, out);
+        out = passBell (band, out);
     const float gain = outputLevel.of (p[12]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain };
 }

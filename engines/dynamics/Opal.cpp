@@ -14,7 +14,7 @@ DynamicsEngine::Frame DynamicsEngine::processOpal (float inLeft, float inRight, 
         bells[0].design (p[2], p[4], p[3], sampleRate);
         designStage (3, HighShelf, 9000.0, 0.7, p[5]);
     }
-    const Lanes out = filterStage (3, filterBell (0, filterStage (1, filterStage (0, Lanes (inLeft, inRight)))));
+    const Lanes out = passStage (3, passBell (0, passStage (1, passStage (0, Lanes (inLeft, inRight)))));
     const float gain = outputLevel.of (p[6]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain, p[7] * 0.01f };
 }

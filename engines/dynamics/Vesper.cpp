@@ -59,7 +59,7 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
     {
         const float frequency = std::exp (fraction * upperLogs[(std::size_t) formant] + (1.0f - fraction) * lowerLogs[(std::size_t) formant]) * formantShift;
         designStage (formant, BandPass, frequency, p[4], 0.0);
-        const Lanes resonated = filterStage (formant, dry);
+        const Lanes resonated = passStage (formant, dry);
         left += static_cast<float> (resonated.first()) * formantWeight[formant];
         right += static_cast<float> (resonated.second()) * formantWeight[formant];
     }

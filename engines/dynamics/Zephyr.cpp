@@ -8,7 +8,7 @@ DynamicsEngine::Frame DynamicsEngine::processZephyr (float inLeft, float inRight
 {
     if (designsOutdated())
         designStage (0, HighShelf, p[0], p[2], p[1]);
-    const Lanes out = filterStage (0, Lanes (inLeft, inRight));
+    const Lanes out = passStage (0, Lanes (inLeft, inRight));
     const float gain = outputLevel.of (p[3]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain, p[4] * 0.01f };
 }
