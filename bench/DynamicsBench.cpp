@@ -1,6 +1,7 @@
 #include "BenchMaterial.h"
 #include "engines/dynamics/DynamicsEngine.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,68 @@ const bool reducingRowsRegistered = [] {
             runAutomated (state, row, material);
         })->UseManualTime();
     }
+    return true;
+}();
+} // namespace
+
+// The static equalisers, Janus, Spire and Vesper, each with its knobs still and with one knob
+// moving on every frame (a triangle over its whole range, as fast automation would move it).
+namespace
+{
+struct ProductRow
+{
+    const char* name;
+    int productId;
+    std::vector<float> values;
+    int automatedRow;
+    float low, high;
+};
+
+const ProductRow productRows[] = {
+    { "Garnet", 11, { 6, 4, 100, 6, 3, 8000, 1, 0 }, 3, 0, 18 },
+    { "Opal", 12, { 40, 3, 1000, -4, 0.8f, 2, 0, 100 }, 3, -18, 18 },
+    { "Zephyr", 13, { 8000, 4, 0.7f, 0, 100 }, 1, -18, 18 },
+    { "Basalt", 14, { 25, 80, 3, 1.5f, 0, 100 }, 2, -18, 18 },
+    { "Lancet", 15, { 3, -2, 1, -4, 2, 3, 1, 1.2f }, 0, -18, 18 },
+    { "Mosaic", 16, { 2, 3, 1, -1, -2, 4, 1, -3, 2, 1, -1, 3, 0 }, 5, -15, 15 },
+    { "Janus", 18, { 3, -2, 4, 2, 180, 6000, 0, 100 }, 0, -18, 18 },
+    { "Spire", 19, { 3000, 0.6f, 6, 0, 50, 0, 100 }, 0, 200, 12000 },
+    { "Vesper", 20, { 1, 0, 0.4f, 0.4f, 5, 0, 0, 100 }, 0, 0, 4 }, // Rate and Depth move the resonators
+};
+
+void runProduct (benchmark::State& state, const ProductRow& row, bool automated)
+{
+    const auto material = movingMaterial (blockFrames);
+    std::vector<float> automation ((size_t) blockFrames, row.values[(size_t) row.automatedRow]);
+    if (automated)
+        for (int i = 0; i < blockFrames; ++i)
+            automation[(size_t) i] = row.low + (row.high - row.low) * (1.0f - std::fabs (1.0f - 2.0f * static_cast<float> (i) / blockFrames));
+
+    veksuite::DynamicsEngine engine (row.productId);
+    engine.prepare (48000.0, 512);
+    auto values = row.values;
+    FrameClock clock (state);
+    for (auto _ : state)
+    {
+        clock.measure (blockFrames, [&] {
+            for (int i = 0; i < blockFrames; ++i)
+            {
+                values[(size_t) row.automatedRow] = automation[(size_t) i];
+                float left = material.left[(size_t) i], right = material.right[(size_t) i];
+                engine.process (left, right, values.data());
+                benchmark::DoNotOptimize (left);
+                benchmark::DoNotOptimize (right);
+            }
+        });
+    }
+}
+
+const bool productRowsRegistered = [] {
+    for (const auto& row : productRows)
+        for (bool automated : { false, true })
+            benchmark::RegisterBenchmark ((std::string (row.name) + (automated ? "Automated" : "Still")).c_str(),
+                                          [&row, automated] (benchmark::State& state) { runProduct (state, row, automated); })
+                ->UseManualTime();
     return true;
 }();
 } // namespace

@@ -1,6 +1,7 @@
 #include "engines/dynamics/DynamicsEngine.h"
 #include "plugin/Processor.h"
 #include "spectrum/View.h"
+#include "support/SineMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,53 @@ TEST (EqCurves, OpalMosaicAndJanusSpotValues)
     EXPECT_NEAR (janusView.curveGainAt (0, 20.0f), 6.0f, 0.05f);
     EXPECT_NEAR (janusView.curveGainAt (1, 20.0f), 0.0f, 0.05f);
     EXPECT_NEAR (janusView.curveGainAt (1, 20000.0f), -9.0f, 0.1f);
+}
+
+// Every equaliser's curve against the engine's measured steady-state response, for a setting
+// away from the defaults: the engine reads the parameter values the View draws from.
+TEST (EqCurves, StaticEqualiserAndJanusCurvesAreTheEnginesResponse)
+{
+    struct Case
+    {
+        int product;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        { 11, { 8, 6, 120, 9, 4, 6000, 1.4f, -2 } },
+        { 12, { 90, -4, 1800, 7, 2, 5, 1.5f, 80 } },
+        { 13, { 5000, -8, 0.4f, 3, 90 } },
+        { 14, { 40, 100, 7, 2.2f, -3, 100 } },
+        { 15, { 5, -7, 4, -2, 8, -10, 1.2f, 2 } },
+        { 16, { 6, -4, 2, 0, -9, 3, 12, -6, 0, 4, -12, 8, -3 } },
+        { 18, { 5, -6, -8, 10, 250, 4000, 1, 100 } },
+    };
+    const double rate = 48000.0;
+    const float probes[9] = { 30, 80, 150, 400, 1000, 2500, 6000, 11000, 17000 };
+    for (const auto& c : cases)
+    {
+        Processor processor (c.product);
+        std::vector<float> drawn;
+        for (int row = 0; row < (int) c.values.size(); ++row)
+        {
+            const char* id = processor.descriptor.specs[row].id;
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.values[(size_t) row]));
+            drawn.push_back (processor.parameters.getRawParameterValue (id)->load());
+        }
+        View view (processor);
+        view.setSize (990, 240);
+        for (int curve = 0; curve < (c.product == 18 ? 2 : 1); ++curve) // Janus: mid, then side
+            for (float f : probes)
+            {
+                veksuite::DynamicsEngine engine (c.product);
+                engine.prepare (rate, 512);
+                const auto measured = measureSine ([&] (float x, float& left, float& right) {
+                    left = x, right = curve == 0 ? x : -x;
+                    engine.process (left, right, drawn.data());
+                }, f, rate, 0.2f, 0.5);
+                EXPECT_NEAR (view.curveGainAt (curve, f), measured.leftDb(), 0.1) << "product " << c.product << ", curve " << curve << ", " << f << " Hz";
+            }
+    }
 }
 
 // Synthetic mouse events on a View, with the host's gestures recorded by a listener.

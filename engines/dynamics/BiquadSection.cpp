@@ -71,7 +71,7 @@ bool designSection (BiquadSection& section, int kind, double frequency, double q
     section.gainDb = gainDb;
     section.sampleRate = sampleRate;
 
-    const double A = std::pow (10.0, gainDb / 40.0);
+    const double A = gainDb == 0.0 ? 1.0 : std::pow (10.0, gainDb / 40.0); // exact: 10^0 is 1
     Coefficients k;
     if (cookbook (kind, section.cosW0, section.sinW0, A, q, k))
     {

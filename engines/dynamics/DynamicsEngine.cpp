@@ -38,6 +38,8 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     bandMeter.fill (0.0f);
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
+    designsCurrent = false;
+    bells.fill (BellStage());
 
     if (product == 9)
     {
@@ -79,6 +81,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
             const auto& rowSpec = descriptor.specs[row];
             parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
+        ++parameterChanges;
     }
     const float* p = parameterSlots.data();
 
@@ -98,6 +101,15 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
         case 9: processCondor (inLeft, inRight, p, left, right); return;
         case 10: frame = processMerlin (inLeft, inRight, p); break;
         case 17: frame = processTidewater (inLeft, inRight, p); break;
+        case 11: frame = processGarnet (inLeft, inRight, p); break;
+        case 12: frame = processOpal (inLeft, inRight, p); break;
+        case 13: frame = processZephyr (inLeft, inRight, p); break;
+        case 14: frame = processBasalt (inLeft, inRight, p); break;
+        case 15: frame = processLancet (inLeft, inRight, p); break;
+        case 16: frame = processMosaic (inLeft, inRight, p); break;
+        case 18: frame = processJanus (inLeft, inRight, p); break;
+        case 19: frame = processSpire (inLeft, inRight, p); break;
+        case 20: frame = processVesper (inLeft, inRight, p); break;
         default: break; // ProductIds 0, 1 and the products still to come pass the input through
     }
 

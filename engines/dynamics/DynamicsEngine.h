@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BellStage.h"
 #include "BiquadSection.h"
 #include "GainComputer.h"
 #include "catalogue/ProductDescriptor.h"
@@ -71,6 +72,21 @@ private:
     // when the frequency or q differs from the previous call's or prepare() reset the sections.
     void filterStage (int stage, int kind, double frequency, double q, float& left, float& right);
 
+    // Static equalisers, mid/side shelves, ladder and formant filter (ProductIds 11..16, 18..20).
+    Frame processGarnet (float inLeft, float inRight, const float* p);
+    Frame processOpal (float inLeft, float inRight, const float* p);
+    Frame processZephyr (float inLeft, float inRight, const float* p);
+    Frame processBasalt (float inLeft, float inRight, const float* p);
+    Frame processLancet (float inLeft, float inRight, const float* p);
+    Frame processMosaic (float inLeft, float inRight, const float* p);
+    Frame processJanus (float inLeft, float inRight, const float* p);
+    Frame processSpire (float inLeft, float inRight, const float* p);
+    Frame processVesper (float inLeft, float inRight, const float* p);
+    bool designsOutdated();
+    Lanes passStage (int stage, Lanes signal);
+    Lanes passBell (int bell, Lanes signal);
+    void designLadder (double cutoff);
+
     ProductId product;
     ProductDescriptor descriptor;
     double sampleRate = 44100.0;
@@ -117,6 +133,21 @@ private:
     std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
     float condorLookaheadMs = -1.0f;
     int condorWindowLimit = -1;
+
+    // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
+    // frames where the sanitised values changed (process() counts the changes); prepare()
+    // outdates them. The output gain is the shared outputLevel.
+    std::uint64_t parameterChanges = 0, designedChanges = 0;
+    bool designsCurrent = false;
+    // The equalisers' peaking bells, in the form that stays bounded under automation.
+    std::array<BellStage, 12> bells {};
+    // Spire: follower coefficients, and the ladder's constants for the current cutoff.
+    float spireAttack = 0.0f, spireRelease = 0.0f;
+    double ladderDrive = 1.0, ladderFeedback = 0.0, ladderCompensation = 1.0;
+    double ladderCutoff = -1.0, ladderG = 0.0, ladderOnePlusG = 1.0, ladderFeedbackDivisor = 1.0;
+    double ladderG2 = 0.0, ladderG3 = 0.0;
+    // Vesper: the Shift factor 2^(Shift / 12).
+    float formantShift = 1.0f;
 };
 
 } // namespace veksuite
