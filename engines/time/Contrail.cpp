@@ -32,7 +32,7 @@ StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
             ms += throughZeroOffMs;
         wet[c] = tankLines[(std::size_t) c].read (msToSamples (ms, sampleRate) + aligned);
         longLines[(std::size_t) c].write (input[c]);
-        tankLines[(std::size_t) c].write (wet[c] * feedback + input[c]);
+        tankLines[(std::size_t) c].write (flushTiny (wet[c] * feedback + input[c]));
     }
     return { wet[0] * polarity, wet[1] * polarity };
 }
