@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -25,9 +26,10 @@ StereoPair TimeEngine::carousel (StereoPair x, const float* p)
     float wet[2];
     for (int c = 0; c < 2; ++c)
     {
-        const double s = std::sin (2.0 * timePi * lfoPhase + c * spread * timePi / 180.0);
+        const double s = sinCycles (lfoPhase + c * spread / 360.0);
         const double f = std::max (lowestBreakHz, std::exp2 (3.0 * depth * s) * centre);
-        const double v = std::tan (std::min (0.4 * sampleRate, f) * timePi / sampleRate);
+        const double half = std::min (0.4 * sampleRate, f) / (2.0 * sampleRate); // tan (pi f / fs) = tan (2 pi half)
+        const double v = sinCycles (half) / cosCycles (half);
         const float a = static_cast<float> ((1.0 - v) / (1.0 + v));
 
         auto& z = phaserStates[(std::size_t) c];

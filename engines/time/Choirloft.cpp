@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -39,7 +40,7 @@ StereoPair TimeEngine::choirloft (StereoPair x, const float* p)
     StereoPair sum { 0.0f, 0.0f };
     if (voices >= 1)
     {
-        const double sinPhase = std::sin (2.0 * timePi * lfoPhase), cosPhase = std::cos (2.0 * timePi * lfoPhase);
+        const double sinPhase = sinCycles (lfoPhase), cosPhase = cosCycles (lfoPhase);
         const float spread = std::min (1.0f, width);
         const float count = static_cast<float> (voices);
         for (int v = 0; v < voices; ++v)

@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -27,7 +28,7 @@ StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
     float wet[2];
     for (int c = 0; c < 2; ++c)
     {
-        double ms = offset + depth * std::sin (2.0 * timePi * (lfoPhase + c * rightPhaseOffset));
+        double ms = offset + depth * sinCycles (lfoPhase + c * rightPhaseOffset);
         if (throughZero < 0.5f)
             ms += throughZeroOffMs;
         wet[c] = tankLines[(std::size_t) c].read (msToSamples (ms, sampleRate) + aligned);

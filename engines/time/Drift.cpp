@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -24,9 +25,8 @@ StereoPair TimeEngine::drift (StereoPair x, StereoPair& dry, const float* p)
     {
         double& phase = shifterPhases[(std::size_t) c];
         advancePhase (phase, shift + fine + (c == 1 ? stereo : 0.0f), sampleRate);
-        const double angle = 2.0 * timePi * phase;
-        const float u = re[c] * static_cast<float> (std::cos (angle));
-        wet[c] = ((u - im[c] * static_cast<float> (std::sin (angle))) * (1.0f - ring) + u * ring) * gain;
+        const float u = re[c] * static_cast<float> (cosCycles (phase));
+        wet[c] = ((u - im[c] * static_cast<float> (sinCycles (phase))) * (1.0f - ring) + u * ring) * gain;
     }
     dry = { re[0], re[1] };
     return { wet[0], wet[1] };

@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -27,10 +28,9 @@ StereoPair TimeEngine::flicker (StereoPair x, const float* p)
     const float rate = p[0], shape = p[1], depth = p[2], phase = p[3], pan = p[4];
     advancePhase (lfoPhase, rate, sampleRate);
 
-    const double theta = 2.0 * timePi * lfoPhase;
-    const double offset = pan >= 0.5f ? timePi : phase * timePi / 180.0;
-    const double sine = std::sin (theta);
-    const double sineRight = std::sin (theta + offset);
+    const double offset = pan >= 0.5f ? 0.5 : phase / 360.0; // cycles
+    const double sine = sinCycles (lfoPhase);
+    const double sineRight = sinCycles (lfoPhase + offset);
 
     const auto gain = [&] (double lfoSine) { return static_cast<float> (1.0 - 0.5 * (shaped (lfoSine, shape) + 1.0) * depth); };
     return { gain (sine) * x.left, gain (sineRight) * x.right };

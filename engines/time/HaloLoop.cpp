@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -16,9 +17,8 @@ StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 
     // The right head runs 0.11 cycle behind the left.
     const double depth = 2.0 * age * wow; // ms
-    const double angle = 2.0 * timePi * lfoPhase;
-    const double timeLeft = time + depth * std::sin (angle);
-    const double timeRight = time + depth * std::sin (angle + 2.0 * timePi * 0.11);
+    const double timeLeft = time + depth * sinCycles (lfoPhase);
+    const double timeRight = time + depth * sinCycles (lfoPhase + 0.11);
     const float readLeft = longLines[0].read (std::max (1.0, msToSamples (timeLeft, sampleRate)));
     const float readRight = longLines[1].read (std::max (1.0, msToSamples (timeRight, sampleRate)));
 

@@ -23,43 +23,46 @@ std::array<float, HilbertPair::taps> HilbertPair::design()
 void HilbertPair::prepare()
 {
     const auto h = design();
-    for (int k = 0; k < kernelLength; ++k)
-        kernel[(std::size_t) k] = h[(std::size_t) (taps - 1 - k)];
+    for (int m = 0; m < oddTaps; ++m)
+        kernel[(std::size_t) m] = h[(std::size_t) (taps - 2 - 2 * m)];
     clear();
 }
 
 void HilbertPair::clear()
 {
     for (auto& channel : history)
-        channel.fill (0.0f);
+        for (auto& bank : channel)
+            bank.fill (0.0f);
     writeIndex = 0;
 }
 
 void HilbertPair::process (const float (&input)[2], float (&re)[2], float (&im)[2])
 {
-    // The sum runs in eight interleaved partial sums so that it vectorises; every product of a
-    // zero coefficient adds nothing.
+    // x[n - j] sits at position writeIndex + 130 - j. The odd j = 127, 125, ..., 1 are the
+    // positions writeIndex + 3, + 5, ..., + 129 of the other parity; x[n - 64] is at + 66.
+    const int w = writeIndex;
     constexpr int lanes = 8;
     for (int c = 0; c < 2; ++c)
     {
-        auto& line = history[(std::size_t) c];
-        line[(std::size_t) writeIndex] = input[c];
-        line[(std::size_t) (writeIndex + taps)] = input[c];
+        auto& channel = history[(std::size_t) c];
+        auto& own = channel[(std::size_t) (w % 2)];
+        own[(std::size_t) (w / 2)] = input[c];
+        own[(std::size_t) (w / 2 + ring / 2)] = input[c];
 
-        // x[n - j] sits at writeIndex + 129 - j: the window from writeIndex + 1 holds j = 128 down to 1.
-        const float* window = line.data() + writeIndex + 1;
+        // The sum runs in eight interleaved partial sums so that it vectorises.
+        const float* window = channel[(std::size_t) ((w + 1) % 2)].data() + (w + 3) / 2;
         float partial[lanes] = {};
-        for (int k = 0; k < kernelLength; k += lanes)
+        for (int m = 0; m < oddTaps; m += lanes)
             for (int lane = 0; lane < lanes; ++lane)
-                partial[lane] += kernel[(std::size_t) (k + lane)] * window[k + lane];
+                partial[lane] += kernel[(std::size_t) (m + lane)] * window[m + lane];
         float sum = 0.0f;
         for (float p : partial)
             sum += p;
 
-        re[c] = line[(std::size_t) (writeIndex + taps - centre)];
+        re[c] = own[(std::size_t) ((w + ring - centre) / 2)];
         im[c] = sum;
     }
-    writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+    writeIndex = w + 1 == ring ? 0 : w + 1;
 }
 
 } // namespace veksuite

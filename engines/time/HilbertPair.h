@@ -25,12 +25,15 @@ public:
     void process (const float (&input)[2], float (&re)[2], float (&im)[2]);
 
 private:
-    // Each input is stored twice, at the write index and 129 past it, so the 128 samples the
-    // filter reads always lie contiguous in memory; the kernel holds the coefficients reversed
-    // (kernel[k] = h[128 - k]; h[0] is 0 and is left out).
-    static constexpr int kernelLength = taps - 1;
-    alignas (32) std::array<float, kernelLength> kernel {};
-    alignas (32) std::array<std::array<float, 2 * taps>, 2> history {};
+    // Only the 64 taps at odd offsets are not zero, and they all read samples of one parity of
+    // position. So each channel's history is a ring of 130 positions (at least the 129 the filter
+    // spans, even so that parities line up), every sample stored twice (at its position and 130
+    // past it) and the positions split by parity into two banks: the 64 samples a frame needs then
+    // lie contiguous in one bank. The kernel holds h[127], h[125], ..., h[1] in that order.
+    static constexpr int ring = 130;
+    static constexpr int oddTaps = 64;
+    alignas (32) std::array<float, oddTaps> kernel {};
+    alignas (32) std::array<std::array<std::array<float, ring>, 2>, 2> history {}; // [channel][parity][position / 2]
     int writeIndex = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -35,7 +36,7 @@ StereoPair TimeEngine::twinning (StereoPair x, const float* p)
         const float a = line.read (std::max (1.0, phase * w + base));
         const float b = line.read (std::max (1.0, other * w + base));
         line.write (input[v]);
-        const float g = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * timePi * phase));
+        const float g = static_cast<float> (0.5 - 0.5 * cosCycles (phase));
         voice[v] = b * (1.0f - g) + a * g;
     }
 

@@ -1,3 +1,4 @@
+#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeEngine.h"
 
@@ -34,7 +35,7 @@ StereoPair TimeEngine::whirl (StereoPair x, const float* p)
     const float high = mono - low;
 
     // The opposite microphone sees each rotor half a turn later: sin (theta + pi) = -sin theta.
-    const double hornSine = std::sin (2.0 * timePi * lfoPhase), drumSine = std::sin (2.0 * timePi * secondPhase);
+    const double hornSine = sinCycles (lfoPhase), drumSine = sinCycles (secondPhase);
     const float h1 = longLines[0].read (msToSamples (3.0 + 1.2 * mic * hornSine, sampleRate));
     const float d1 = longLines[1].read (msToSamples (4.0 + 0.4 * mic * drumSine, sampleRate));
     const float h2 = longLines[0].read (msToSamples (3.0 - 1.2 * mic * hornSine, sampleRate));
