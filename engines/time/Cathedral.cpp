@@ -21,22 +21,28 @@ StereoPair TimeEngine::cathedral (StereoPair x, const ReverbSettings& s, const f
     const double sinPhase = std::sin (angle), cosPhase = std::cos (angle);
     const double depth = msToSamples (0.7 * s.modulation, sampleRate);
 
-    float sums[2] = { 0.0f, 0.0f };
-    for (int k = 0; k < tankLineCount; ++k)
-    {
-        const auto line = (std::size_t) k;
-        const double wobble = sinPhase * modulationCos[line] + cosPhase * modulationSin[line];
-        const float r = tankLines[line].read (loopDelay[line] + wobble * depth);
-        const float o = damp (tankStates[line], r, s.dampingCoefficient);
-        tankLines[line].write (o * loopGain[line] + combInputGain * (k % 2 == 0 ? x.left : x.right));
-        sums[k % 2] += combOutputGain * r;
-    }
+    // Line by line in separate passes, so that the arithmetic runs on all eight lines at once.
+    std::array<double, tankLineCount> delay;
+    for (std::size_t k = 0; k < delay.size(); ++k)
+        delay[k] = loopDelay[k] + (sinPhase * modulationCos[k] + cosPhase * modulationSin[k]) * depth;
+    std::array<float, tankLineCount> r, feed;
+    for (std::size_t k = 0; k < r.size(); ++k)
+        r[k] = tankLines[k].read (delay[k]);
+    for (std::size_t k = 0; k < feed.size(); ++k)
+        feed[k] = damp (tankStates[k], r[k], s.dampingCoefficient) * loopGain[k] + combInputGain * (k % 2 == 0 ? x.left : x.right);
+    for (std::size_t k = 0; k < feed.size(); ++k)
+        tankLines[k].write (feed[k]);
 
-    const auto diffused = [this] (float v, int firstLine, double longMs, double shortMs) {
-        const float inner = shortLines[(std::size_t) firstLine].allPass (v, msToSamples (longMs, sampleRate), 0.65f);
-        return shortLines[(std::size_t) firstLine + 1].allPass (inner, msToSamples (shortMs, sampleRate), 0.55f);
+    float sums[2] = { 0.0f, 0.0f };
+    for (std::size_t k = 0; k < r.size(); ++k)
+        sums[k % 2] += combOutputGain * r[k];
+
+    // Short lines 0 and 1 diffuse the left sum, 2 and 3 the right (12.7 and 4.3 ms, 14.7 and 5.3 ms).
+    const auto diffused = [this] (float v, std::size_t firstLine) {
+        const float inner = shortLines[firstLine].allPass (v, shortTap[firstLine], 0.65f);
+        return shortLines[firstLine + 1].allPass (inner, shortTap[firstLine + 1], 0.55f);
     };
-    return { diffused (sums[0], 0, 12.7, 4.3), diffused (sums[1], 2, 14.7, 5.3) };
+    return { diffused (sums[0], 0), diffused (sums[1], 2) };
 }
 
 } // namespace veksuite

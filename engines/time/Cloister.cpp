@@ -21,8 +21,7 @@ void TimeEngine::designChamber (int lines, double firstMs, double stepMs, const 
 
 StereoPair TimeEngine::diffuseInput (StereoPair x, float g)
 {
-    return { shortLines[0].allPass (x.left, msToSamples (3.7, sampleRate), g),
-             shortLines[1].allPass (x.right, msToSamples (6.1, sampleRate), g) };
+    return { shortLines[0].allPass (x.left, shortTap[0], g), shortLines[1].allPass (x.right, shortTap[1], g) };
 }
 
 template <int Lines>
@@ -30,7 +29,7 @@ float TimeEngine::readChamber (float coefficient, std::array<float, tankLineCoun
 {
     std::array<float, Lines> reads;
     for (int k = 0; k < Lines; ++k)
-        reads[(std::size_t) k] = tankLines[(std::size_t) k].read (loopDelay[(std::size_t) k]);
+        reads[(std::size_t) k] = tankLines[(std::size_t) k].read (loopTap[(std::size_t) k]);
     for (int k = 0; k < Lines; ++k)
         o[(std::size_t) k] = damp (tankStates[(std::size_t) k], reads[(std::size_t) k], coefficient);
     float sum = 0.0f;

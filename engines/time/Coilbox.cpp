@@ -25,12 +25,14 @@ StereoPair TimeEngine::coilbox (StereoPair input, const ReverbSettings& s, const
     for (int j = 0; j < waveguides; ++j)
     {
         const auto line = (std::size_t) j;
-        c[j] = tankLines[line].read (loopDelay[line]);
+        c[j] = tankLines[line].read (loopTap[line]);
         const float e = damp (tankStates[line], c[j], s.dampingCoefficient);
         float u = std::tanh ((excitation + loopGain[line] * e) * drive) / drive;
-        const double spacingMs = 0.17 + 0.13 * j;
         for (int i = 0; i < allPassesPerWaveguide; ++i)
-            u = shortLines[(std::size_t) (allPassesPerWaveguide * j + i)].allPass (u, msToSamples (0.35 + spacingMs * i, sampleRate), dispersion);
+        {
+            const auto shortLine = (std::size_t) (allPassesPerWaveguide * j + i);
+            u = shortLines[shortLine].allPass (u, shortTap[shortLine], dispersion);
+        }
         tankLines[line].write (u);
     }
     return { 0.5f * c[0] - 0.25f * c[1] + 0.5f * c[2], -0.25f * c[0] + 0.5f * c[1] + 0.5f * c[2] };

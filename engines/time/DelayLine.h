@@ -17,6 +17,7 @@ public:
     {
         buffer.assign ((std::size_t) std::max (4, length), 0.0f);
         size = (int) buffer.size();
+        longestDelay = size - 2;
         writeIndex = 0;
     }
 
@@ -24,18 +25,36 @@ public:
 
     int length() const { return size; }
 
-    // The signal `delay` frames back, read before this frame's write (a delay of 1 is the
-    // previous frame's sample). The delay is clamped to [1, length - 2].
-    float read (double delay) const
+    // A delay split once into whole samples back and the interpolation weight, for reads whose
+    // delay stays put: clamped to [1, length - 2]; the read interpolates between the samples
+    // `back` and `back - 1` frames old.
+    struct Tap
     {
-        const double d = std::clamp (delay, 1.0, static_cast<double> (size - 2));
-        double position = writeIndex - d;
-        if (position < 0.0)
-            position += size;
-        const int index = static_cast<int> (position); // position >= 0: truncation is floor
+        int back = 1;
+        float fraction = 0.0f;
+    };
+
+    Tap tapAt (double delay) const
+    {
+        const double d = ! (delay >= 1.0) ? 1.0 : (delay > longestDelay ? longestDelay : delay);
+        Tap tap;
+        tap.back = static_cast<int> (d);
+        tap.back += tap.back < d; // rounded up: the older of the two samples
+        tap.fraction = static_cast<float> (tap.back - d);
+        return tap;
+    }
+
+    // The signal `delay` frames back, read before this frame's write (a delay of 1 is the
+    // previous frame's sample), linearly interpolated.
+    float read (double delay) const { return read (tapAt (delay)); }
+
+    float read (Tap tap) const
+    {
+        int index = writeIndex - tap.back;
+        if (index < 0)
+            index += size;
         const int next = index + 1 == size ? 0 : index + 1;
-        const float fraction = static_cast<float> (position - index);
-        return buffer[(std::size_t) index] + fraction * (buffer[(std::size_t) next] - buffer[(std::size_t) index]);
+        return buffer[(std::size_t) index] + tap.fraction * (buffer[(std::size_t) next] - buffer[(std::size_t) index]);
     }
 
     void write (float value)
@@ -47,9 +66,11 @@ public:
 
     // All-pass with coefficient g on this line at `delay` samples: v = read - g x, x + g v is
     // stored (flushed, so an idle all-pass empties to exact zeros) and v is the output.
-    float allPass (float input, double delay, float g)
+    float allPass (float input, double delay, float g) { return allPass (input, tapAt (delay), g); }
+
+    float allPass (float input, Tap tap, float g)
     {
-        const float v = read (delay) - g * input;
+        const float v = read (tap) - g * input;
         write (flushTiny (input + g * v));
         return v;
     }
@@ -57,6 +78,7 @@ public:
 private:
     std::vector<float> buffer;
     int size = 0;
+    double longestDelay = 2.0;
     int writeIndex = 0;
 };
 

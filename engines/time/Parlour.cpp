@@ -20,16 +20,21 @@ StereoPair TimeEngine::parlour (StereoPair input, const ReverbSettings& s, const
     feedChamber<4> (o, sum, x, 1.0f, 0.0f);
     const auto late = chamberOutput<4> (o);
 
+    if (parametersChanged)
+        for (int j = 0; j < tapCount; ++j)
+        {
+            earlyTap[(std::size_t) (2 * j)] = longLines[0].tapAt (msToSamples ((3.1 + 4.7 * j) * s.size + s.predelay, sampleRate));
+            earlyTap[(std::size_t) (2 * j + 1)] = longLines[0].tapAt (msToSamples ((3.1 + 4.7 * j + 1.7) * s.size + s.predelay, sampleRate));
+        }
+
     // Even taps take each side from its own line, odd taps from the other side's.
     StereoPair early { 0.0f, 0.0f };
     for (int j = 0; j < tapCount; ++j)
     {
-        const double leftMs = (3.1 + 4.7 * j) * s.size + s.predelay;
-        const double rightMs = (3.1 + 4.7 * j + 1.7) * s.size + s.predelay;
         const auto& leftSource = longLines[(std::size_t) (j % 2)];
         const auto& rightSource = longLines[(std::size_t) (1 - j % 2)];
-        early.left += tapGain[j] * leftSource.read (msToSamples (leftMs, sampleRate));
-        early.right += tapGain[j] * rightSource.read (msToSamples (rightMs, sampleRate));
+        early.left += tapGain[j] * leftSource.read (earlyTap[(std::size_t) (2 * j)]);
+        early.right += tapGain[j] * rightSource.read (earlyTap[(std::size_t) (2 * j + 1)]);
     }
 
     const float e = p[1];

@@ -68,18 +68,40 @@ TimeEngine::ReverbSettings TimeEngine::reverbSettings (const float* p)
     return s;
 }
 
+void TimeEngine::designShortLineTaps()
+{
+    // The all-pass delay (ms) on each short line; unused lines keep 0 (a one-sample tap).
+    std::array<double, shortLineCount> ms {};
+    switch (product)
+    {
+        case 31: case 34: case 40: ms = { 3.7, 6.1 }; break;       // input diffusion
+        case 32: ms = { 4.7, 9.3, 6.0, 11.4, 23.0, 29.0 }; break;    // input diffusion, then the loop's
+        case 35: ms = { 12.7, 4.3, 14.7, 5.3 }; break;               // output diffusion
+        case 33:                                                      // four per waveguide, spaced by U_j
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 4; ++i)
+                    ms[(std::size_t) (4 * j + i)] = 0.35 + (0.17 + 0.13 * j) * i;
+            break;
+        default: break;
+    }
+    for (int k = 0; k < shortLineCount; ++k)
+        shortTap[(std::size_t) k] = shortLines[(std::size_t) k].tapAt (msToSamples (ms[(std::size_t) k], sampleRate));
+}
+
 StereoPair TimeEngine::reverb (StereoPair input, const float* p, ReverbNetwork network)
 {
-    const auto s = reverbSettings (p);
+    if (parametersChanged)
+    {
+        reverbCache = reverbSettings (p);
+        preDelayTap = longLines[0].tapAt (std::max (1.0, msToSamples (reverbCache.predelay, sampleRate)));
+    }
+    const auto& s = reverbCache;
     advancePhase (lfoPhase, lfoRateHz, sampleRate);
 
     // Below 0.001 ms the input goes straight in; from there on it is read at least one frame back.
     StereoPair x = input;
     if (s.predelay >= 0.001f)
-    {
-        const double delay = std::max (1.0, msToSamples (s.predelay, sampleRate));
-        x = { longLines[0].read (delay), longLines[1].read (delay) };
-    }
+        x = { longLines[0].read (preDelayTap), longLines[1].read (preDelayTap) };
 
     const auto wet = (this->*network) (x, s, p);
     longLines[0].write (input.left);
@@ -99,6 +121,7 @@ bool TimeEngine::loopsOutdated (float decay, float scale)
 void TimeEngine::setLoop (int line, double delaySamples, double decaySeconds)
 {
     loopDelay[(std::size_t) line] = delaySamples;
+    loopTap[(std::size_t) line] = tankLines[(std::size_t) line].tapAt (delaySamples);
     loopGain[(std::size_t) line] = static_cast<float> (decayGain (delaySamples, decaySeconds, sampleRate));
 }
 

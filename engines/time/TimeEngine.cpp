@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace veksuite
@@ -39,6 +40,8 @@ float mixed (float wet, float dry, float mix)
 TimeEngine::TimeEngine (ProductId productId)
     : product (productId), descriptor (buildTimeDescriptor (productId))
 {
+    for (int row = 0; row < descriptor.count; ++row)
+        defaultValues[(std::size_t) row] = descriptor.specs[row].defaultValue;
 }
 
 void TimeEngine::prepare (double newSampleRate, int)
@@ -55,6 +58,8 @@ void TimeEngine::prepare (double newSampleRate, int)
         line.allocate (lineLength (0.06, 16, sampleRate));
 
     clearSignalStates();
+    designShortLineTaps();
+    parametersChanged = true;
     lfoPhase = 0.0;
     shifterPhase = 0.0;
     designedCutoff = designedDecay = designedScale = designedShift = -1000.0f;
@@ -126,14 +131,21 @@ void TimeEngine::process (float& left, float& right, const float* values)
     if (! prepared || product < firstTimeProduct || product > lastTimeProduct)
         return;
 
-    // Finite values clamped to their rows, anything else the row default.
-    float p[maxParameters];
-    for (int row = 0; row < descriptor.count; ++row)
+    // Finite values clamped to their rows, anything else the row default; only when the raw
+    // values differ (bit for bit) from the previous frame's, or after prepare().
+    const float* raw = values != nullptr ? values : defaultValues.data();
+    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
+    parametersChanged = parametersChanged || std::memcmp (raw, previousRawValues.data(), rowBytes) != 0;
+    if (parametersChanged)
     {
-        const auto& spec = descriptor.specs[row];
-        const float value = values != nullptr ? values[row] : spec.defaultValue;
-        p[row] = std::isfinite (value) ? std::clamp (value, spec.minimum, spec.maximum) : spec.defaultValue;
+        std::memcpy (previousRawValues.data(), raw, rowBytes);
+        for (int row = 0; row < descriptor.count; ++row)
+        {
+            const auto& spec = descriptor.specs[row];
+            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], spec.minimum, spec.maximum) : spec.defaultValue;
+        }
     }
+    const float* p = parameterSlots.data();
 
     StereoPair dry { sanitisedInput (left), sanitisedInput (right) };
     StereoPair wet = dry;
@@ -170,6 +182,7 @@ void TimeEngine::process (float& left, float& right, const float* values)
     const float mix = p[descriptor.count - 1];
     left = mixed (wet.left, dry.left, mix);
     right = mixed (wet.right, dry.right, mix);
+    parametersChanged = false;
 }
 
 } // namespace veksuite

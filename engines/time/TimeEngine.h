@@ -51,6 +51,7 @@ private:
         float dampingCoefficient;
     };
     using ReverbNetwork = StereoPair (TimeEngine::*) (StereoPair, const ReverbSettings&, const float*);
+    using Tap = DelayLine::Tap;
 
     // Sets every line, filter and signal state to zero; the phases keep running. Used by
     // prepare() and when a product's state is no longer finite.
@@ -69,6 +70,8 @@ private:
     // then the width step.
     StereoPair reverb (StereoPair input, const float* p, ReverbNetwork network);
     ReverbSettings reverbSettings (const float* p);
+    // The fixed delays of the reverbs' all-passes on the short lines, split into taps once per rate.
+    void designShortLineTaps();
 
     // The loop gains and delays are recomputed only when the decay or the loop's scale changed.
     bool loopsOutdated (float decay, float scale);
@@ -114,6 +117,11 @@ private:
 
     ProductId product;
     ProductDescriptor descriptor;
+    // The sanitised values of the current frame and the raw values they came from; sanitising
+    // runs again only when the raw values change (parametersChanged says so for this frame).
+    std::array<float, maxParameters> parameterSlots {}, previousRawValues {}, defaultValues {};
+    bool parametersChanged = true;
+
     double sampleRate = 48000.0;
     bool prepared = false;
     int latency = 0;
@@ -127,12 +135,18 @@ private:
     std::array<float, tankLineCount> tankStates {}; // damping low-pass states of the tank reads
     std::array<float, 2> generalStates {};          // left and right damping states
 
-    // Cached designs: the damping coefficient for its cutoff, and the loop delays (samples) and
-    // gains for the decay and scale they were made for.
+    // Cached designs: the reverb settings and pre-delay tap of the current parameters, the damping
+    // coefficient for its cutoff, the loop delays (samples, and as taps) and gains for the decay
+    // and scale they were made for, and the fixed taps of the short lines.
+    ReverbSettings reverbCache {};
+    Tap preDelayTap;
     float designedCutoff = -1.0f, dampingCached = 0.0f;
     float designedDecay = -1.0f, designedScale = -1.0f;
     std::array<double, tankLineCount> loopDelay {};
+    std::array<Tap, tankLineCount> loopTap {};
     std::array<float, tankLineCount> loopGain {};
+    std::array<Tap, shortLineCount> shortTap {};
+    std::array<Tap, 12> earlyTap {}; // Parlour's image taps, left then right per tap
     std::array<double, tankLineCount> modulationSin {}, modulationCos {}; // Cathedral's line phase offsets
     double shifterPhase = 0.0; // Aurora
     float designedShift = -100.0f;

@@ -50,7 +50,8 @@ inline double decayGain (double delaySamples, double seconds, double sampleRate)
 inline void advancePhase (double& phase, double rateHz, double sampleRate)
 {
     phase += rateHz / sampleRate;
-    phase -= std::floor (phase);
+    if (phase >= 1.0 || phase < 0.0)
+        phase -= std::floor (phase);
 }
 
 // Scales the side signal by width: 0 gives mono (both channels the mid), 1 leaves the pair.
