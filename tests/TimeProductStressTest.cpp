@@ -174,7 +174,7 @@ TEST_P (TimeProductAbuse, EveryParameterSweptPerFrameStaysFinite)
     RecordProperty ("peak", std::to_string (peak));
 }
 
-// A block of +-FLT_MAX, then 3 s of silence: with the feedback rows at 0 every line has been
+// A block of +-FLT_MAX, then 3 s of silence, all of it finite: with the feedback rows at 0 every line has been
 // rewritten by then, and the product answers a programme exactly as an instance that heard only
 // silence (same phases, same noise sequence) does. A state left infinite or NaN would differ.
 TEST_P (TimeProductAbuse, AfterABlockOfFltMaxItBehavesAsAFreshInstance)
@@ -199,6 +199,8 @@ TEST_P (TimeProductAbuse, AfterABlockOfFltMaxItBehavesAsAFreshInstance)
     const auto freshOut = render (fresh, settings, blast + silence + 48000, [&] (int n) {
         return n < blast + silence ? std::array<float, 2> { 0.0f, 0.0f } : sine (440.0, rate) (n);
     });
+    for (std::size_t n = (std::size_t) blast; n < (std::size_t) (blast + silence); ++n)
+        ASSERT_TRUE (std::isfinite (abusedOut.left[n]) && std::isfinite (abusedOut.right[n])) << n;
     for (std::size_t n = (std::size_t) (blast + silence); n < abusedOut.left.size(); ++n)
     {
         ASSERT_EQ (abusedOut.left[n], freshOut.left[n]) << n;

@@ -22,7 +22,7 @@ StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
     advancePhase (lfoPhase, rate, sampleRate);
 
     const double aligned = latency;
-    dry = { longLines[0].read (aligned), longLines[1].read (aligned) };
+    dry = { longLines[0].sample (latency), longLines[1].sample (latency) };
 
     const float input[2] = { x.left, x.right };
     float wet[2];
