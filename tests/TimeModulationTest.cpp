@@ -373,8 +373,8 @@ TEST (TwinningVoices, EachVoiceIsShiftedByTheDetune)
 
 // Drift: the 64-tap-delayed tone times the carrier leaves 1000 + Shift Hz; the unwanted sideband
 // is what the Hilbert pair's magnitude g at 1000 Hz leaves of it, (1 - g) / (1 + g) of the wanted
-// one, with g derived here from the windowed coefficients. Ring blend 1 gives both sidebands at
-// half amplitude; the right channel adds the Stereo offset.
+// one, with g derived here from the windowed coefficients (0.99931 at 1000 Hz: 69 dB down). Ring
+// blend 1 gives both sidebands at half amplitude; the right channel adds the Stereo offset.
 double hilbertMagnitude (double frequency)
 {
     double g = 0.0;
@@ -410,6 +410,8 @@ TEST (DriftShift, SingleSidebandAndRingModulationSpectra)
             const double unwanted = amplitudeAt (x, 24000, 24000, 1000.0 - shift, rate) / 0.5;
             EXPECT_NEAR (wanted, c.wanted, 1e-4) << c.shift << " Hz, channel " << channel;
             EXPECT_NEAR (unwanted, c.unwanted, 1e-4) << c.shift << " Hz, channel " << channel;
+            if (c.ring == 0)
+                EXPECT_LT (unwanted, 0.01 * wanted) << "the unwanted sideband lies less than 40 dB down";
             EXPECT_LT (amplitudeAt (x, 24000, 24000, 1000.0, rate) / 0.5, 1e-4);
         }
     }
