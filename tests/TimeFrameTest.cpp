@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -234,5 +235,25 @@ TEST (TimeEngineFrame, DelayMemoryIsSizedFromTheRate)
         EXPECT_EQ (engine.delayMemoryBytes(), 0u);
         engine.prepare (c.rate, 512);
         EXPECT_EQ (engine.delayMemoryBytes(), c.floats * sizeof (float)) << c.rate;
+    }
+}
+
+TEST (TimePrimitives, PhaseRotorFollowsTheSineAndCosineOfThePhase)
+{
+    // Steps of a slow LFO, a pitch shifter's backward sweep, and a step that changes every frame.
+    for (const double firstStep : { 0.19 / 48000.0, -1.0 / 2880.0, 0.37 / 8000.0 })
+    {
+        PhaseRotor rotor;
+        double phase = 0.0, largestError = 0.0;
+        for (int i = 0; i < 200000; ++i)
+        {
+            const double step = i > 150000 ? firstStep * (1.0 + 1e-6 * (i % 7)) : firstStep;
+            phase += step;
+            wrapPhase (phase);
+            const auto value = rotor.follow (phase, step);
+            largestError = std::max ({ largestError, std::abs (value.cos - std::cos (2.0 * timePi * phase)),
+                                       std::abs (value.sin - std::sin (2.0 * timePi * phase)) });
+        }
+        EXPECT_LT (largestError, 1e-12) << firstStep;
     }
 }

@@ -160,6 +160,7 @@ TEST_P (Reverb, DecayTimeIsTheSameAtEveryRate)
         const double rt60 = measureRt60 (id, decayMeasurementSettings (id, 2.5f), rate, 2.5);
         EXPECT_NEAR (rt60 / 2.5, 1.0, 0.1) << rate << " Hz";
         EXPECT_NEAR (rt60 / at48k, 1.0, 0.1) << rate << " Hz against 48 kHz";
+        RecordProperty ("rt60_at_" + std::to_string ((int) rate), std::to_string (rt60));
     }
 }
 

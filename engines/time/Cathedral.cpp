@@ -16,9 +16,9 @@ StereoPair TimeEngine::cathedral (StereoPair x, const ReverbSettings& s, const f
 {
     designChamber (8, 41.0, 7.91, s);
 
-    // sin (2 pi (0.137 k + phase)) by angle addition: one sine and one cosine per frame.
-    const double angle = 2.0 * timePi * lfoPhase;
-    const double sinPhase = std::sin (angle), cosPhase = std::cos (angle);
+    // sin (2 pi (0.137 k + phase)) by angle addition from the LFO angle's sine and cosine.
+    const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
+    const double sinPhase = lfo.sin, cosPhase = lfo.cos;
     const double depth = msToSamples (0.7 * s.modulation, sampleRate);
 
     // Line by line in separate passes, so that the arithmetic runs on all eight lines at once.

@@ -96,6 +96,7 @@ StereoPair TimeEngine::reverb (StereoPair input, const float* p, ReverbNetwork n
         preDelayTap = longLines[0].tapAt (std::max (1.0, msToSamples (reverbCache.predelay, sampleRate)));
     }
     const auto& s = reverbCache;
+    lfoStep = lfoRateHz / sampleRate;
     advancePhase (lfoPhase, lfoRateHz, sampleRate);
 
     // Below 0.001 ms the input goes straight in; from there on it is read at least one frame back.

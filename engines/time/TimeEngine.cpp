@@ -62,6 +62,8 @@ void TimeEngine::prepare (double newSampleRate, int)
     parametersChanged = true;
     lfoPhase = 0.0;
     shifterPhase = 0.0;
+    lfoRotor.reset();
+    shifterRotor.reset();
     designedCutoff = designedDecay = designedScale = designedShift = -1000.0f;
     designedAcceleration = designedDetune = designedOutputDb = -1000.0f;
     secondPhase = holdPhase = rotorSpeed = 0.0;

@@ -131,7 +131,7 @@ private:
     std::array<DelayLine, tankLineCount> tankLines;
     std::array<DelayLine, shortLineCount> shortLines;
 
-    double lfoPhase = 0.0;
+    double lfoPhase = 0.0, lfoStep = 0.0; // the shared LFO and its latest step per frame
     std::array<float, tankLineCount> tankStates {}; // damping low-pass states of the tank reads
     std::array<float, 2> generalStates {};          // left and right damping states
 
@@ -148,9 +148,10 @@ private:
     std::array<Tap, shortLineCount> shortTap {};
     std::array<Tap, 12> earlyTap {}; // Parlour's image taps, left then right per tap
     std::array<double, tankLineCount> modulationSin {}, modulationCos {}; // Cathedral's line phase offsets
-    double shifterPhase = 0.0; // Aurora
+    PhaseRotor lfoRotor;                       // sine and cosine of the LFO angle
+    double shifterPhase = 0.0, shifterStep = 0.0; // Aurora's shifter
+    PhaseRotor shifterRotor;
     float designedShift = -100.0f;
-    double shiftRatio = 1.0;
 
     static constexpr int phaserStageCount = 12;
     double secondPhase = 0.0;                            // Whirl's drum rotor

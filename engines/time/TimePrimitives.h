@@ -46,13 +46,58 @@ inline double decayGain (double delaySamples, double seconds, double sampleRate)
     return std::min (0.9995, std::pow (10.0, -3.0 * delaySamples / (seconds * sampleRate)));
 }
 
+// Brings a phase in cycles back into [0, 1) (phase - floor (phase)).
+inline void wrapPhase (double& phase)
+{
+    if (phase >= 1.0 || phase < 0.0)
+        phase -= std::floor (phase);
+}
+
 // Advances a phase in cycles by rateHz for one frame and keeps it in [0, 1).
 inline void advancePhase (double& phase, double rateHz, double sampleRate)
 {
     phase += rateHz / sampleRate;
-    if (phase >= 1.0 || phase < 0.0)
-        phase -= std::floor (phase);
+    wrapPhase (phase);
 }
+
+// The cosine and sine of 2 pi x a phase that moves by a fixed step each frame, kept by turning
+// them through the step's angle instead of calling std::cos and std::sin every frame. They are
+// set afresh from std::cos and std::sin every 4096 frames and whenever the step changes, so the
+// rotation's rounding (about 1e-16 a frame) stays below 1e-12.
+class PhaseRotor
+{
+public:
+    struct Quadrature
+    {
+        double cos, sin;
+    };
+
+    // Call once per frame with the phase after its step (wrapped or not: only its angle counts).
+    Quadrature follow (double phase, double step)
+    {
+        if (step != currentStep || --framesToAnchor <= 0)
+        {
+            currentStep = step;
+            framesToAnchor = anchorFrames;
+            turn = { std::cos (2.0 * timePi * step), std::sin (2.0 * timePi * step) };
+            value = { std::cos (2.0 * timePi * phase), std::sin (2.0 * timePi * phase) };
+        }
+        else
+        {
+            value = { value.cos * turn.cos - value.sin * turn.sin, value.sin * turn.cos + value.cos * turn.sin };
+        }
+        return value;
+    }
+
+    // The next follow() sets the values from the phase.
+    void reset() { framesToAnchor = 0; }
+
+private:
+    static constexpr int anchorFrames = 4096;
+    double currentStep = 0.0;
+    int framesToAnchor = 0;
+    Quadrature turn { 1.0, 0.0 }, value { 1.0, 0.0 };
+};
 
 // Scales the side signal by width: 0 gives mono (both channels the mid), 1 leaves the pair.
 inline StereoPair widened (StereoPair pair, float width)

@@ -20,9 +20,9 @@ StereoPair TimeEngine::tinsmith (StereoPair input, const ReverbSettings& s, cons
 
     // The second line's modulation runs a quarter cycle ahead: sin (angle + pi / 2) = cos (angle).
     const double depth = 0.6 * s.modulation;
-    const double angle = 2.0 * timePi * lfoPhase;
-    const float t0 = tankLines[0].read (ms (79.0 + depth * std::sin (angle)));
-    const float t1 = tankLines[1].read (ms (93.0 + depth * std::cos (angle)));
+    const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
+    const float t0 = tankLines[0].read (ms (79.0 + depth * lfo.sin));
+    const float t1 = tankLines[1].read (ms (93.0 + depth * lfo.cos));
     const float q[2] = { damp (tankStates[0], t0, s.dampingCoefficient), damp (tankStates[1], t1, s.dampingCoefficient) };
 
     // Each half's gain covers its tank line and 29 ms of all-pass. The output taps of the other
