@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Single-precision elementary functions for the drive curves. They are branch-free, so the
+// compiler can evaluate the four oversampled points of both channels together, and accurate to a
+// few units in the last place over the whole float range. Non-finite arguments give finite
+// results; the engine's state guard deals with non-finite states.
+namespace veksuite::colour
+{
+
+constexpr float halfPi = 1.57079632679489662f;
+
+namespace detail
+{
+// e^x - 1 for |x| <= 80, with k the integer nearest to x / ln 2 (passed as x log2(e) +- 0.5).
+inline float expMinusOne (float x, float roundedScaled)
+{
+    constexpr float ln2High = 0.693145751953125f; // ln 2 split so that k * ln2High is exact
+    constexpr float ln2Low = 1.42860682030941723e-6f;
+
+    // x = k ln 2 + r with |r| <= ln 2 / 2.
+    const auto k = static_cast<std::int32_t> (roundedScaled);
+    const float kf = static_cast<float> (k);
+    const float r = (x - kf * ln2High) - kf * ln2Low;
+
+    // e^r - 1 by its Taylor series to r^7 (truncation below 6e-9 for |r| <= 0.347).
+    const float p = r * (1.0f + r * (1.0f / 2 + r * (1.0f / 6 + r * (1.0f / 24 + r * (1.0f / 120 + r * (1.0f / 720 + r * (1.0f / 5040)))))));
+
+    // e^x - 1 = 2^k (p + 1) - 1 = 2^k p + (2^k - 1); both terms are exact scalings for k = 0.
+    const std::int32_t bits = (k + 127) << 23;
+    float twoToK;
+    std::memcpy (&twoToK, &bits, sizeof (twoToK));
+    return twoToK * p + (twoToK - 1.0f);
+}
+
+constexpr float log2e = 1.44269504088896341f;
+} // namespace detail
+
+// e^x - 1, accurate near 0 as well. The argument is limited to +-80 (NaN counts as -80).
+inline float expMinusOne (float x)
+{
+    x = x < 80.0f ? x : 80.0f;
+    x = x > -80.0f ? x : -80.0f;
+    const float scaled = x * detail::log2e;
+    return detail::expMinusOne (x, scaled + std::copysign (0.5f, scaled));
+}
+
+// tanh x = sign(x) e / (e + 2) with e = e^(2|x|) - 1; |x| above 40 (and NaN) give +-1.
+inline float tanhOf (float x)
+{
+    float twice = 2.0f * std::fabs (x);
+    twice = twice < 80.0f ? twice : 80.0f;
+    const float e = detail::expMinusOne (twice, twice * detail::log2e + 0.5f);
+    return std::copysign (e / (e + 2.0f), x);
+}
+
+inline float atanOf (float x)
+{
+    // atan |x| = pi / 2 - atan(1 / |x|) above 1, so t = min(|x|, 1 / |x|) <= 1.
+    const float magnitude = std::fabs (x);
+    const bool inverted = magnitude > 1.0f;
+    const float t = (inverted ? 1.0f : magnitude) / (inverted ? magnitude : 1.0f);
+
+    // Above tan(pi / 8), atan t = pi / 4 + atan((t - 1) / (t + 1)); either way the odd series
+    // runs on |h| <= tan(pi / 8), to h^17 (truncation below 3e-9).
+    const bool shifted = t > 0.414213562f;
+    const float h = (shifted ? t - 1.0f : t) / (shifted ? t + 1.0f : 1.0f);
+    const float h2 = h * h;
+    const float series = h * (1.0f + h2 * (-1.0f / 3 + h2 * (1.0f / 5 + h2 * (-1.0f / 7 + h2 * (1.0f / 9 + h2 * (-1.0f / 11 + h2 * (1.0f / 13 + h2 * (-1.0f / 15 + h2 * (1.0f / 17)))))))));
+    const float angle = (shifted ? 0.5f * halfPi : 0.0f) + series;
+    return std::copysign (inverted ? halfPi - angle : angle, x);
+}
+
+// (2 / pi) asin(sin(pi / 2 c)): the odd triangle of period 4 through (0, 0) and (1, 1), computed
+// exactly instead of through the ill-conditioned asin near its peaks. |c| is limited to 2^22,
+// where floats are still spaced finer than the period.
+inline float triangleFold (float c)
+{
+    float magnitude = std::fabs (c);
+    magnitude = magnitude < 4194304.0f ? magnitude : 4194304.0f;
+
+    // r = |c| - 4 floor((|c| + 1) / 4) lies in [-1, 3); the quotient is positive, so truncation
+    // is the floor.
+    const float whole = static_cast<float> (static_cast<std::int32_t> ((magnitude + 1.0f) * 0.25f));
+    const float r = magnitude - 4.0f * whole;
+    const float folded = r <= 1.0f ? r : 2.0f - r;
+    return c < 0.0f ? -folded : folded;
+}
+
+} // namespace veksuite::colour

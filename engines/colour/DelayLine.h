@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+// A circular buffer per channel with one write index shared by both channels, read at whole or
+// fractional delays (linear interpolation). Sized only by resize(), outside the audio thread.
+namespace veksuite::colour
+{
+
+class DelayLine
+{
+public:
+    void resize (int length)
+    {
+        for (auto& buffer : buffers)
+            buffer.assign ((std::size_t) length, 0.0f);
+        writeIndex = 0;
+    }
+
+    void clear()
+    {
+        for (auto& buffer : buffers)
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+        writeIndex = 0;
+    }
+
+    int length() const { return static_cast<int> (buffers[0].size()); }
+
+    void write (int channel, float x) { buffers[channel][(std::size_t) writeIndex] = x; }
+    void advance() { writeIndex = writeIndex + 1 < length() ? writeIndex + 1 : 0; }
+
+    // The sample written `delay` frames ago (0 <= delay < length).
+    float readWhole (int channel, int delay) const
+    {
+        const int index = writeIndex - delay;
+        return buffers[channel][(std::size_t) (index < 0 ? index + length() : index)];
+    }
+
+    // The buffer read at position writeIndex - delay, interpolated linearly between neighbours.
+    float readFractional (int channel, double delay) const
+    {
+        const int n = length();
+        double position = writeIndex - delay;
+        while (position < 0.0)
+            position += n;
+        while (position >= n)
+            position -= n;
+        const int whole = static_cast<int> (position);
+        const auto& buffer = buffers[channel];
+        const float here = buffer[(std::size_t) whole];
+        const float next = buffer[(std::size_t) (whole + 1 < n ? whole + 1 : 0)];
+        // In double, so that neighbours of opposite sign near the float limit cannot overflow.
+        return static_cast<float> (here + (position - whole) * (static_cast<double> (next) - here));
+    }
+
+private:
+    std::vector<float> buffers[2];
+    int writeIndex = 0;
+};
+
+} // namespace veksuite::colour
