@@ -154,6 +154,52 @@ TEST (AudioPath, CondorLatencyHoldsAtEveryRateAndTheBypassFadeStaysAligned)
     }
 }
 
+// Contrail (delayed 12 ms) and Drift (64 samples) report their latency, and with a setting whose
+// output is the latency-delayed input (Contrail without sweep, offset or feedback; Drift's dry
+// path) the output stays that delayed input while bypass is switched in and out.
+TEST (AudioPath, ContrailAndDriftReportTheirLatencyAndBypassStaysAligned)
+{
+    struct Case
+    {
+        int product;
+        double sampleRate;
+        int latency;
+    };
+    for (const auto c : { Case { 42, 48000.0, 576 }, Case { 42, 44100.0, 530 }, Case { 48, 48000.0, 64 } })
+    {
+        Processor processor (c.product);
+        if (c.product == 42)
+            for (const auto& [id, value] : { std::pair { "depth", 0.0f }, { "delay", 0.0f }, { "feedback", 0.0f }, { "throughzero", 1.0f }, { "mix", 1.0f } })
+                setParameter (processor, id, value);
+        else
+            setParameter (processor, "mix", 0.0f);
+        processor.prepareToPlay (c.sampleRate, 256);
+        EXPECT_EQ (processor.getLatencySamples(), c.latency);
+
+        Programme programme (c.sampleRate, 4);
+        std::vector<float> input;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 24; ++block)
+        {
+            if (block == 6 || block == 14)
+                setParameter (processor, "bypass", block == 6 ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto frame = programme.next();
+                buffer.setSample (0, i, frame.left), buffer.setSample (1, i, frame.right);
+                input.push_back (frame.left);
+            }
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+            {
+                const int n = block * 256 + i - c.latency;
+                ASSERT_NEAR (buffer.getSample (0, i), n >= 0 ? input[(std::size_t) n] : 0.0f, 1e-6f) << c.product << " frame " << block * 256 + i;
+            }
+        }
+    }
+}
+
 TEST (AudioPath, MonoBufferFeedsBothEngineInputsAndMetersItsOneChannel)
 {
     FakeEngineScope<RecordingEngine> fake;

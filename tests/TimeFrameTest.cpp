@@ -171,9 +171,11 @@ TEST (TimeEngineFrame, LeavesTheFrameUntouchedBeforePrepareAndOutsideTheFamily)
     EXPECT_EQ (right, -0.5f);
 }
 
-TEST (TimeEngineFrame, SanitisesInputAndPassesProductsStillToComeThrough)
+// Panorama at its defaults returns equal channels unchanged, so what reaches the output is the
+// sanitised input.
+TEST (TimeEngineFrame, SanitisesInputBeforeTheProduct)
 {
-    TimeEngine engine (36);
+    TimeEngine engine (46);
     engine.prepare (48000.0, 512);
     struct Case
     {

@@ -57,6 +57,14 @@ public:
         return buffer[(std::size_t) index] + tap.fraction * (buffer[(std::size_t) next] - buffer[(std::size_t) index]);
     }
 
+    // The sample exactly `back` frames old (1 to length - 1), not interpolated: a whole-sample
+    // read that stays exact even between neighbours whose difference overflows the float range.
+    float sample (int back) const
+    {
+        const int index = writeIndex - back;
+        return buffer[(std::size_t) (index < 0 ? index + size : index)];
+    }
+
     void write (float value)
     {
         buffer[(std::size_t) writeIndex] = value;

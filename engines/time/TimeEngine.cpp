@@ -11,7 +11,7 @@ namespace veksuite
 namespace
 {
 constexpr ProductId firstTimeProduct = 31, lastTimeProduct = 48;
-constexpr ProductId contrail = 42, drift = 48;
+constexpr ProductId contrailId = 42, driftId = 48;
 
 // Line lengths in samples: seconds of the longest delay a product reads, plus headroom.
 int lineLength (double seconds, int headroom, double sampleRate)
@@ -65,6 +65,12 @@ void TimeEngine::prepare (double newSampleRate, int)
     lfoRotor.reset();
     shifterRotor.reset();
     designedCutoff = designedDecay = designedScale = designedShift = -1000.0f;
+    designedAcceleration = designedDetune = designedOutputDb = -1000.0f;
+    secondPhase = holdPhase = rotorSpeed = 0.0;
+    doublerPhases.fill (0.0);
+    shifterPhases.fill (0.0);
+    noiseState = 1;
+    hilbert.prepare();
 
     for (int k = 0; k < tankLineCount; ++k)
     {
@@ -72,9 +78,9 @@ void TimeEngine::prepare (double newSampleRate, int)
         modulationCos[(std::size_t) k] = std::cos (2.0 * timePi * 0.137 * k);
     }
 
-    if (product == contrail)
+    if (product == contrailId)
         latency = static_cast<int> (std::ceil (0.012 * sampleRate));
-    else if (product == drift)
+    else if (product == driftId)
         latency = 64;
     else
         latency = 0;
@@ -87,6 +93,32 @@ void TimeEngine::clearSignalStates()
     forEachLine (*this, [] (DelayLine& line) { line.clear(); });
     tankStates.fill (0.0f);
     generalStates.fill (0.0f);
+    heldPair = { 0.0f, 0.0f };
+    latticeState = 0.0f;
+    for (auto& states : phaserStates)
+        states.fill (0.0f);
+    phaserOutputs.fill (0.0f);
+    hilbert.clear();
+}
+
+float TimeEngine::dampingFor (float cutoff)
+{
+    if (cutoff != designedCutoff)
+    {
+        designedCutoff = cutoff;
+        dampingCached = dampingCoefficient (cutoff, sampleRate);
+    }
+    return dampingCached;
+}
+
+double TimeEngine::outputGainFor (float dB)
+{
+    if (dB != designedOutputDb)
+    {
+        designedOutputDb = dB;
+        outputGain = std::pow (10.0, 0.05 * dB);
+    }
+    return outputGain;
 }
 
 std::size_t TimeEngine::delayMemoryBytes() const
@@ -126,8 +158,20 @@ void TimeEngine::process (float& left, float& right, const float* values)
         case 33: wet = reverb (dry, p, &TimeEngine::coilbox); break;
         case 34: wet = reverb (dry, p, &TimeEngine::parlour); break;
         case 35: wet = reverb (dry, p, &TimeEngine::cathedral); break;
+        case 36: wet = haloLoop (dry, p); break;
+        case 37: wet = relay (dry, p); break;
+        case 38: wet = crosswind (dry, p); break;
+        case 39: wet = lattice (dry, p); break;
         case 40: wet = reverb (dry, p, &TimeEngine::aurora); break;
-        default: break; // products still to come pass the input through
+        case 41: wet = choirloft (dry, p); break;
+        case 42: wet = contrail (dry, dry, p); break;
+        case 43: wet = carousel (dry, p); break;
+        case 44: wet = whirl (dry, p); break;
+        case 45: wet = flicker (dry, p); break;
+        case 46: wet = panorama (dry, p); break;
+        case 47: wet = twinning (dry, p); break;
+        case 48: wet = drift (dry, dry, p); break;
+        default: break;
     }
 
     // A state driven past the float range shows up here within one loop; start it afresh.

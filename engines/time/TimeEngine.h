@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "HilbertPair.h"
 #include "TimePrimitives.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Signal processing of the Time family (ProductIds 31..48): reverbs, echoes, modulation,
@@ -38,6 +40,8 @@ public:
     double currentSampleRate() const { return sampleRate; }
     // Bytes of delay memory held by all lines (sized by prepare).
     std::size_t delayMemoryBytes() const;
+    // Whirl's rotor speed in Hz (the horn's; the drum turns at 0.78 of it).
+    double rotorSpeedHz() const { return rotorSpeed; }
 
 private:
     // The settings every reverb reads through its front end: from the product's rows or fixed.
@@ -90,6 +94,27 @@ private:
     StereoPair cathedral (StereoPair x, const ReverbSettings& s, const float* p);
     StereoPair aurora (StereoPair x, const ReverbSettings& s, const float* p);
 
+    // The echoes and the modulation, stereo and shifting products. Contrail and Drift also
+    // replace the dry pair by their input delayed by the latency.
+    StereoPair haloLoop (StereoPair x, const float* p);
+    StereoPair relay (StereoPair x, const float* p);
+    StereoPair crosswind (StereoPair x, const float* p);
+    StereoPair lattice (StereoPair x, const float* p);
+    StereoPair choirloft (StereoPair x, const float* p);
+    StereoPair contrail (StereoPair x, StereoPair& dry, const float* p);
+    StereoPair carousel (StereoPair x, const float* p);
+    StereoPair whirl (StereoPair x, const float* p);
+    StereoPair flicker (StereoPair x, const float* p);
+    StereoPair panorama (StereoPair x, const float* p);
+    StereoPair twinning (StereoPair x, const float* p);
+    StereoPair drift (StereoPair x, StereoPair& dry, const float* p);
+
+    // Relay's clock noise in [-1, 1), one step of the 32-bit linear congruential sequence.
+    float relayNoise();
+    // The damping coefficient for a cutoff, and 10^(dB / 20), each redesigned only on change.
+    float dampingFor (float cutoff);
+    double outputGainFor (float dB);
+
     ProductId product;
     ProductDescriptor descriptor;
     // The sanitised values of the current frame and the raw values they came from; sanitising
@@ -127,6 +152,23 @@ private:
     double shifterPhase = 0.0, shifterStep = 0.0; // Aurora's shifter
     PhaseRotor shifterRotor;
     float designedShift = -100.0f;
+
+    static constexpr int phaserStageCount = 12;
+    double secondPhase = 0.0;                            // Whirl's drum rotor
+    double rotorSpeed = 0.0, rotorCoefficient = 0.0;     // Whirl
+    float designedAcceleration = -1.0f;
+    double holdPhase = 0.0;                              // Relay's clock
+    StereoPair heldPair { 0.0f, 0.0f };
+    std::uint32_t noiseState = 1;
+    float latticeState = 0.0f;                           // Lattice's feedback low-pass
+    std::array<std::array<float, phaserStageCount>, 2> phaserStates {};
+    std::array<float, 2> phaserOutputs {};               // Carousel's cascade outputs, fed back
+    std::array<double, 2> doublerPhases {}, doublerRatios { 1.0, 1.0 }; // Twinning
+    float designedDetune = -1.0f;
+    std::array<double, 2> shifterPhases {};              // Drift
+    HilbertPair hilbert;
+    float designedOutputDb = -1000.0f;
+    double outputGain = 1.0;
 };
 
 } // namespace veksuite

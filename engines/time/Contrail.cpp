@@ -1,0 +1,41 @@
+#include "CycleSine.h"
+#include "ProductSteps.h"
+#include "TimeEngine.h"
+
+#include <cmath>
+
+// Contrail: a through-zero flanger. The dry signal is delayed by the latency (12 ms), so the
+// swept wet read can run from 10 ms before the dry to 10 ms after it and cross it; with
+// through-zero off the sweep sits 11 ms later.
+namespace veksuite
+{
+
+namespace
+{
+constexpr double rightPhaseOffset = 0.03; // cycles
+constexpr double throughZeroOffMs = 11.0;
+} // namespace
+
+StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
+{
+    const float offset = p[0], depth = p[1], feedback = p[2], throughZero = p[3], rate = p[4], polarity = p[5];
+    advancePhase (lfoPhase, rate, sampleRate);
+
+    const double aligned = latency;
+    dry = { longLines[0].sample (latency), longLines[1].sample (latency) };
+
+    const float input[2] = { x.left, x.right };
+    float wet[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        double ms = offset + depth * sinCycles (lfoPhase + c * rightPhaseOffset);
+        if (throughZero < 0.5f)
+            ms += throughZeroOffMs;
+        wet[c] = tankLines[(std::size_t) c].read (msToSamples (ms, sampleRate) + aligned);
+        longLines[(std::size_t) c].write (input[c]);
+        tankLines[(std::size_t) c].write (flushTiny (wet[c] * feedback + input[c]));
+    }
+    return { wet[0] * polarity, wet[1] * polarity };
+}
+
+} // namespace veksuite

@@ -1,0 +1,39 @@
+#include "ProductSteps.h"
+#include "TimeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Lattice: four taps on one mono line, each with its own time, gain and equal-power pan; the
+// damped mono sum of the taps feeds back into the line.
+namespace veksuite
+{
+
+StereoPair TimeEngine::lattice (StereoPair x, const float* p)
+{
+    constexpr int taps = 4, rowsPerTap = 3;
+    const float feedback = p[12], damping = p[13];
+    advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
+
+    // Halving each side first is (left + right) / 2 for every pair that does not overflow.
+    const float mono = 0.5f * x.left + 0.5f * x.right;
+
+    float normaliser = 1.0f;
+    for (int tap = 0; tap < taps; ++tap)
+        normaliser += std::abs (p[tap * rowsPerTap + 1]);
+
+    StereoPair wet { 0.0f, 0.0f };
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        const float* row = p + tap * rowsPerTap; // time, gain, pan
+        const float v = longLines[0].read (std::max (1.0, msToSamples (row[0], sampleRate))) * row[1] / normaliser;
+        wet.left += std::sqrt ((1.0f - row[2]) / 2.0f) * v;
+        wet.right += std::sqrt ((1.0f + row[2]) / 2.0f) * v;
+    }
+
+    const float fed = damp (latticeState, (wet.left + wet.right) / 2.0f, dampingFor (damping));
+    longLines[0].write (fed * feedback + mono);
+    return unlessDiverged (wet, fed);
+}
+
+} // namespace veksuite
