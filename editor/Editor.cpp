@@ -1,4 +1,5 @@
 #include "Editor.h"
+#include "FineSlider.h"
 #include "Meters.h"
 #include "PanelLayout.h"
 #include "look/PanelColours.h"
@@ -27,10 +28,8 @@ bool isFaderRow (int productId, int row)
     }
 }
 
-juce::Rectangle<int> scaled (const PanelRect& r, float sx, float sy)
-{
-    return { (int) ((float) r.x * sx), (int) ((float) r.y * sy), (int) ((float) r.width * sx), (int) ((float) r.height * sy) };
-}
+// Where the corner resizer sits: inside the frame, clear of the screw in the window's corner.
+PanelRect resizerRect (int designHeight) { return { 1046, designHeight - 31, 16, 16 }; }
 } // namespace
 
 Editor::Editor (Processor& processor)
@@ -65,7 +64,9 @@ Editor::Editor (Processor& processor)
         addAndMakeVisible (*spectrumView);
     }
 
-    setResizable (true, true);
+    setResizable (true, false);
+    cornerResizer = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    addAndMakeVisible (*cornerResizer);
     setResizeLimits (990, (int) (0.9 * designHeight), 1650, (int) (1.5 * designHeight));
     getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
     setSize (designWidth, designHeight);
@@ -89,7 +90,7 @@ void Editor::addParameterControls()
     for (int row = 0; row < descriptor.count; ++row)
     {
         const auto& rowSpec = descriptor.specs[row];
-        auto slider = std::make_unique<juce::Slider> (isFaderRow (owner.productId, row) ? juce::Slider::LinearVertical
+        auto slider = std::make_unique<FineSlider> (isFaderRow (owner.productId, row) ? juce::Slider::LinearVertical
                                                                                         : juce::Slider::RotaryHorizontalVerticalDrag,
                                                       juce::Slider::TextBoxBelow);
         slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 115, 25);
@@ -141,8 +142,14 @@ void Editor::timerCallback()
 void Editor::resized()
 {
     frontPanel = {};
+    // Every child lives in design coordinates and is scaled as a whole, texts and value boxes
+    // included, so the window at any size is the design picture at that size.
     const float sx = (float) getWidth() / (float) designWidth, sy = (float) getHeight() / (float) designHeight;
-    auto place = [sx, sy] (juce::Component& component, PanelRect design) { component.setBounds (scaled (design, sx, sy)); };
+    const auto scale = juce::AffineTransform::scale (sx, sy);
+    auto place = [&scale] (juce::Component& component, PanelRect design) {
+        component.setBounds (design.x, design.y, design.width, design.height);
+        component.setTransform (scale);
+    };
 
     place (saveButton, { 770, 35, 75, 28 });
     place (loadButton, { 855, 35, 75, 28 });
@@ -167,6 +174,11 @@ void Editor::resized()
         place (*sliders[row], layout.controlRects[row]);
         place (*captions[row], layout.captionRects[row]);
     }
+
+    // The resizer is dragged in window pixels, so it gets a scaled rectangle rather than a transform.
+    const auto corner = resizerRect (designHeight);
+    cornerResizer->setBounds (juce::Rectangle<float> ((float) corner.x, (float) corner.y, (float) corner.width, (float) corner.height)
+                                  .transformedBy (scale).toNearestInt());
 }
 
 juce::AffineTransform Editor::designTransform() const

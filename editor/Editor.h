@@ -45,6 +45,7 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     std::unique_ptr<vekspectrum::View> spectrumView;
+    std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
     juce::Image backgroundTexture;
     juce::Image frontPanel; // everything but the meters, rendered at the window's pixel size
     float smoothedReduction = 0.0f;

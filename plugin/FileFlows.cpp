@@ -1,4 +1,5 @@
 #include "FileFlows.h"
+#include "StateText.h"
 
 #include "Processor.h"
 
@@ -21,13 +22,16 @@ void savePresetFile (Processor& processor, const juce::File& chosen)
 
 void loadPresetFile (Processor& processor, const juce::File& chosen)
 {
+    // A file far larger than any preset is refused unread; one that cannot be read is ignored.
     juce::MemoryBlock blob;
-    if (! chosen.loadFileAsData (blob))
+    const bool oversized = chosen.getSize() > (juce::int64) statetext::maxTextBytes + 9;
+    if (! oversized && ! chosen.loadFileAsData (blob))
         return;
 
     const auto size = static_cast<int> (blob.getSize());
     const auto xml = Processor::readStateXml (blob.getData(), size);
-    const bool ofThisProduct = xml != nullptr && xml->hasTagName ("VekState") && xml->getIntAttribute ("product", 0) == processor.productId;
+    // A preset without a product counts as ProductId 0's.
+    const bool ofThisProduct = xml != nullptr && processor.isStateOfThisProduct (*xml) && (xml->hasAttribute ("product") || processor.productId == 0);
     if (! ofThisProduct || ! processor.applyState (blob.getData(), size))
         presentWarning ("Wrong preset", "Choose a preset for this Vek product.");
 }

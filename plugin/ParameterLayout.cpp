@@ -1,4 +1,5 @@
 #include "ParameterLayout.h"
+#include "ProductParameter.h"
 
 #include "catalogue/ProductDescriptor.h"
 
@@ -15,11 +16,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int p
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (int row = 0; row < descriptor.count; ++row)
-    {
-        const auto& rowSpec = descriptor.specs[row];
-        const juce::NormalisableRange<float> range (rowSpec.minimum, rowSpec.maximum, 0.001f, skewForUnit (rowSpec.unit), false);
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { rowSpec.id, 1 }, rowSpec.label, range, rowSpec.defaultValue));
-    }
+        layout.add (std::make_unique<ProductParameter> (descriptor.specs[row]));
 
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassParameterId, 1 }, "Bypass", false));
     return layout;

@@ -54,6 +54,8 @@ public:
     bool applyState (const void* data, int sizeInBytes);
     // The XML of a state blob or preset file, or null when the blob is malformed.
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+    // True when the XML is a VekState of this product (or names no product at all).
+    bool isStateOfThisProduct (const juce::XmlElement& xml) const;
 
     // The editor's DEFAULT button: every row back to its default, one host gesture each.
     void resetToDefaults();

@@ -2,6 +2,7 @@
 
 #include "plugin/Processor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vekspectrum
@@ -325,10 +326,19 @@ void View::paintTexts (juce::Graphics& g) const
                                           : "SPECTRUM EQ  /  gold: filter response";
     g.drawText (title, juce::Rectangle<int> (14, 5, getWidth() - 28, 18), juce::Justification::centredLeft);
 
-    const juce::String help = productId == 17 || productId == 15
-                                ? juce::String ("Frequency and Q are linked across bands  |  vertical drag: individual ") + (productId == 17 ? "range" : "gain") + "  |  FFT: output"
-                                : juce::String ("Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS");
-    g.drawText (help, juce::Rectangle<int> (12, getHeight() - 19, getWidth() - 24, 16), juce::Justification::centredLeft);
+    g.drawText (helpLine(), juce::Rectangle<int> (12, getHeight() - 19, getWidth() - 24, 16), juce::Justification::centredLeft);
+}
+
+// What the mouse does here, said only for what this product's nodes can do.
+juce::String View::helpLine() const
+{
+    if (productId == 17 || productId == 15)
+        return juce::String ("Frequency and Q are linked across bands  |  vertical drag: individual ") + (productId == 17 ? "range" : "gain") + "  |  FFT: output";
+
+    const bool anyFrequency = std::any_of (nodes.begin(), nodes.end(), [] (const auto& node) { return node.frequencyRow >= 0; });
+    const bool anyQ = std::any_of (nodes.begin(), nodes.end(), [] (const auto& node) { return node.qRow >= 0; });
+    return juce::String ("Drag nodes: gain") + (anyFrequency ? " / frequency" : "") + "  |  " + (anyQ ? "wheel: Q  |  " : "")
+         + "double-click: reset   |   FFT: stereo output, dBFS";
 }
 
 } // namespace vekspectrum

@@ -35,6 +35,8 @@ public:
     juce::Point<float> nodePosition (int node) const;
     // The gain in dB that a curve shows at a frequency, from the current parameters and meters.
     float curveGainAt (int curve, float frequency) const;
+    // The help line under the plot: what dragging, the wheel and double-clicks do here.
+    juce::String helpLine() const;
 
 private:
     struct Plot; // the plot's geometry for the current size and sample rate

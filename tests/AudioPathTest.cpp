@@ -115,6 +115,45 @@ TEST (AudioPath, CondorReportsItsLookAheadAndBypassAlignsToIt)
     }
 }
 
+TEST (AudioPath, CondorLatencyHoldsAtEveryRateAndTheBypassFadeStaysAligned)
+{
+    // Programme below the ceiling leaves Condor's gain at unity, so its output is the input
+    // delayed by the latency; the bypass fade mixes it with the dry ring, which must be delayed by
+    // the same amount: through a fade out and back in, every frame is the delayed input.
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Processor processor (9);
+        setParameter (processor, "lookahead", 1.0f);
+        processor.prepareToPlay (sampleRate, 256);
+        const int latency = static_cast<int> (std::ceil (sampleRate * 0.01));
+        EXPECT_EQ (processor.getLatencySamples(), latency);
+
+        Programme programme (sampleRate, 4);
+        std::vector<float> input;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 10 || block == 25)
+                setParameter (processor, "bypass", block == 10 ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto frame = programme.next();
+                buffer.setSample (0, i, 0.1f * frame.left);
+                buffer.setSample (1, i, 0.1f * frame.right);
+                input.push_back (0.1f * frame.left);
+            }
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+            {
+                const int n = block * 256 + i - latency;
+                ASSERT_NEAR (buffer.getSample (0, i), n >= 0 ? input[(std::size_t) n] : 0.0f, 1e-6f) << sampleRate << " Hz, frame " << block * 256 + i;
+            }
+        }
+        EXPECT_EQ (processor.reductionMeter.load(), 0.0f);
+    }
+}
+
 TEST (AudioPath, MonoBufferFeedsBothEngineInputsAndMetersItsOneChannel)
 {
     FakeEngineScope<RecordingEngine> fake;

@@ -135,39 +135,36 @@ TEST (BiquadDesign, ResetSectionPassesInputUntilDesigned)
         EXPECT_EQ (section.process (x), x);
 }
 
-TEST (BiquadDesign, DecayingStatesNeverGoBelowTheFlushBound)
+TEST (BiquadDesign, DecayingTailsEndInExactSilence)
 {
-    // Every state is either exactly 0 or at least 1e-25 in magnitude, so no tail reaches the
-    // denormal range. The bells and band-passes reach exact silence; a very resonant low bell, or
-    // a low-pass whose a1 exceeds 1 in magnitude, may instead keep a limit cycle between 1e-25
-    // and 1e-22 (below -440 dB) that the flush of one of the two states sustains.
+    // The states are flushed together once both are below 1e-25, so no tail reaches the denormal
+    // range, and none is kept alive by the flush: even a very resonant low bell and a low-pass
+    // whose a1 exceeds 1 in magnitude reach exact silence.
     struct Case
     {
         int kind;
         double frequency, q, gainDb;
-        bool reachesZero;
     };
     const Case cases[] = {
-        { Peak, 1000.0, 1.0, 6.0, true },
-        { BandPass, 120.0, 1.0, 0.0, true },
-        { LowPass, 5000.0, 0.707, 0.0, false },
-        { Peak, 60.0, 5.0, 18.0, false },
+        { Peak, 1000.0, 1.0, 6.0 },
+        { BandPass, 120.0, 1.0, 0.0 },
+        { LowPass, 5000.0, 0.707, 0.0 },
+        { Peak, 60.0, 5.0, 18.0 },
+        { Peak, 20.0, 20.0, -20.0 },
     };
     for (const auto& c : cases)
     {
         auto section = designed (c.kind, c.frequency, c.q, c.gainDb);
         section.process (1.0);
         int silentFrames = -1;
-        for (int i = 0; i < 1'000'000; ++i)
+        for (int i = 0; i < 2'000'000 && silentFrames < 0; ++i)
         {
             section.process (0.0);
-            ASSERT_TRUE (section.z1 == 0.0 || std::abs (section.z1) >= 1e-25);
-            ASSERT_TRUE (section.z2 == 0.0 || std::abs (section.z2) >= 1e-25);
-            if (silentFrames < 0 && section.z1 == 0.0 && section.z2 == 0.0)
+            ASSERT_TRUE (std::max (std::abs (section.z1), std::abs (section.z2)) >= 1e-25 || (section.z1 == 0.0 && section.z2 == 0.0));
+            if (section.z1 == 0.0 && section.z2 == 0.0)
                 silentFrames = i;
         }
-        if (c.reachesZero)
-            EXPECT_GE (silentFrames, 0) << c.kind << " at " << c.frequency;
+        EXPECT_GE (silentFrames, 0) << c.kind << " at " << c.frequency;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -268,7 +269,7 @@ TEST_F (TidewaterEditor, ControlsFollowTheRows)
     EXPECT_EQ (buttons.joinIntoString (","), "SAVE,LOAD,DEFAULT,BYPASS");
 }
 
-TEST_F (TidewaterEditor, ResizeLimitsAndTruncatedScaling)
+TEST_F (TidewaterEditor, ResizeLimitsAndWholeWindowScaling)
 {
     auto* constrainer = editor->getConstrainer();
     EXPECT_EQ (constrainer->getMinimumWidth(), 990);
@@ -277,11 +278,108 @@ TEST_F (TidewaterEditor, ResizeLimitsAndTruncatedScaling)
     EXPECT_EQ (constrainer->getMaximumHeight(), 1168);
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1100.0 / 779.0);
 
+    // Children keep their design rectangles and are scaled as a whole, value boxes and all.
     editor->setSize (1650, 1168);
     const float sx = 1650.0f / 1100.0f, sy = 1168.0f / 779.0f;
     const auto sliders = childrenOfType<juce::Slider> (*editor);
-    EXPECT_EQ (sliders[5]->getBounds(), juce::Rectangle<int> ((int) (840 * sx), (int) (468 * sy), (int) (199 * sx), (int) (108 * sy)));
-    EXPECT_EQ (sliders[5]->getBounds(), juce::Rectangle<int> (1260, 701, 298, 161));
+    EXPECT_EQ (sliders[5]->getBounds(), juce::Rectangle<int> (840, 468, 199, 108));
+    EXPECT_EQ (sliders[5]->getTextBoxWidth(), 115);
+    const auto shown = sliders[5]->getBoundsInParent();
+    EXPECT_NEAR (shown.getX(), 840 * sx, 1.0f);
+    EXPECT_NEAR (shown.getY(), 468 * sy, 1.0f);
+    EXPECT_NEAR (shown.getWidth(), 199 * sx, 2.0f);
+    EXPECT_NEAR (shown.getHeight(), 108 * sy, 2.0f);
+}
+
+// Shift-drags move a tenth as far as plain drags, on knobs and faders.
+TEST_F (TidewaterEditor, ShiftDragGivesFineControl)
+{
+    const auto sliders = childrenOfType<juce::Slider> (*editor);
+    auto dragBy = [] (juce::Slider& slider, float pixels, bool shift) {
+        const double before = slider.getValue();
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (shift ? juce::ModifierKeys::shiftModifier : 0));
+        // Knobs are pressed anywhere; faders on the thumb, where a press does not move the value.
+        auto start = slider.getLocalBounds().getCentre().toFloat();
+        if (! slider.isRotary())
+            start.y = (float) slider.getPositionOfValue (before);
+        auto event = [&] (juce::Point<float> at) {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &slider, &slider, juce::Time::getCurrentTime(), start, juce::Time::getCurrentTime(), 1, false);
+        };
+        juce::Component& component = slider;
+        component.mouseDown (event (start));
+        for (int step = 1; step <= 4; ++step)
+            component.mouseDrag (event (start.translated (0.0f, -pixels * (float) step / 4.0f)));
+        component.mouseUp (event (start.translated (0.0f, -pixels)));
+        const double moved = slider.getValue() - before;
+        slider.setValue (before, juce::sendNotificationSync);
+        return moved;
+    };
+
+    for (auto* slider : { sliders[5], sliders[1] }) // the Q knob and the Low Mid Range fader
+    {
+        SCOPED_TRACE (slider->getName().toStdString());
+        const double plain = dragBy (*slider, 20.0f, false);
+        const double fine = dragBy (*slider, 20.0f, true);
+        EXPECT_GT (plain, 0.0);
+        EXPECT_NEAR (fine, plain / 10.0, 0.0011); // within the 0.001 grid
+    }
+    EXPECT_NEAR (dragBy (*sliders[5], 20.0f, false), 0.368, 0.001);
+}
+
+// The value box takes numbers with or without their unit and ignores text that is not a number.
+TEST_F (TidewaterEditor, ValueBoxEntries)
+{
+    auto* q = childrenOfType<juce::Slider> (*editor)[5];
+    auto* threshold = childrenOfType<juce::Slider> (*editor)[6];
+    const struct { juce::Slider* slider; const char* text; double expected; } cases[] = {
+        { q, "2.5", 2.5 }, { q, "abc", 2.5 }, { q, "9", 5.0 }, { q, "", 5.0 },
+        { threshold, "-30 dB", -30.0 }, { threshold, "-12", -12.0 }, { threshold, "loud", -12.0 },
+    };
+    for (const auto& c : cases)
+    {
+        c.slider->setValue (c.slider->getValueFromText (c.text), juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (c.slider->getValue(), c.expected) << c.text;
+    }
+}
+
+// At 1650 wide the window is the 1100 picture at 1.5 times: texts and value boxes grow with it.
+TEST_F (TidewaterEditor, LargeWindowIsTheDesignPictureScaled)
+{
+    const auto small = editor->createComponentSnapshot (editor->getLocalBounds());
+    editor->setSize (1650, 1168);
+    const auto large = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto enlarged = small.rescaled (large.getWidth(), large.getHeight(), juce::Graphics::highResamplingQuality);
+
+    double difference = 0.0;
+    for (int y = 0; y < large.getHeight(); ++y)
+        for (int x = 0; x < large.getWidth(); ++x)
+        {
+            const auto a = large.getPixelAt (x, y), b = enlarged.getPixelAt (x, y);
+            difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+        }
+    const double meanAbsolute = difference / (3.0 * large.getWidth() * large.getHeight());
+    RecordProperty ("meanAbsoluteDifference", std::to_string (meanAbsolute));
+    std::cout << "mean absolute difference, 1650 against 1100 scaled up: " << meanAbsolute << " of 255\n";
+    EXPECT_LT (meanAbsolute, 4.0);
+}
+
+// The corner resizer sits inside the frame, clear of the screw in the corner.
+TEST_F (TidewaterEditor, CornerResizerLeavesTheScrewVisible)
+{
+    for (const int width : { 1100, 1650 })
+    {
+        editor->setSize (width, juce::roundToInt (width * 779.0 / 1100.0));
+        const float scale = (float) width / 1100.0f;
+        const auto resizers = childrenOfType<juce::ResizableCornerComponent> (*editor);
+        ASSERT_EQ (resizers.size(), 1u);
+        const auto bounds = resizers[0]->getBounds().toFloat();
+        const auto screw = juce::Rectangle<float> (1085.0f - 8.0f, 779.0f - 27.0f, 16.0f, 16.0f) * scale;
+        const auto frame = juce::Rectangle<float> (35.0f, 10.0f, 1030.0f, 759.0f) * scale;
+        EXPECT_FALSE (bounds.intersects (screw)) << width;
+        EXPECT_TRUE (frame.contains (bounds)) << width;
+        EXPECT_TRUE (resizers[0]->isVisible());
+    }
 }
 
 TEST_F (TidewaterEditor, DefaultButtonResetsRowsButNotBypass)

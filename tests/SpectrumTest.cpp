@@ -383,6 +383,22 @@ TEST_F (ViewMouse, OpalHpfIgnoresVerticalDrags)
     release (hpf);
 }
 
+// The help line names only what the product's nodes can do.
+TEST (ViewHelp, HelpLineSaysWhatTheNodesDo)
+{
+    const std::pair<int, const char*> cases[] = {
+        { 16, "Drag nodes: gain  |  double-click: reset   |   FFT: stereo output, dBFS" },
+        { 11, "Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS" },
+        { 15, "Frequency and Q are linked across bands  |  vertical drag: individual gain  |  FFT: output" },
+    };
+    for (const auto& [productId, expected] : cases)
+    {
+        Processor processor (productId);
+        vekspectrum::View view (processor);
+        EXPECT_EQ (view.helpLine(), juce::String (expected)) << productId;
+    }
+}
+
 TEST_F (ViewMouse, MosaicNodesIgnoreHorizontalDrags)
 {
     open (16);

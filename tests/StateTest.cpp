@@ -1,4 +1,6 @@
 #include "plugin/Processor.h"
+#include "plugin/StateText.h"
+#include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +27,6 @@ void randomise (Processor& processor, juce::Random& random)
 {
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
-}
-
-// The blob framing of JUCE's binary XML: "VC2!", a 32-bit little-endian length, the text, a zero.
-juce::MemoryBlock wrap (const juce::String& xmlText)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    const auto text = xmlText.toStdString();
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 } // namespace
 
@@ -231,4 +221,150 @@ TEST (State, FuzzedBlobsNeverCrashOrApplyPartially)
     }
     // Bit flips in values and truncations past the text still make some states valid.
     EXPECT_GT (applied, 0);
+}
+
+namespace
+{
+const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool applies (Processor& processor, const juce::String& text)
+{
+    const auto blob = wrap (text);
+    return processor.applyState (blob.getData(), (int) blob.getSize());
+}
+
+// A valid Tidewater state whose first PARAM sits inside the given number of nested elements.
+juce::String nestedState (int levels)
+{
+    return header + "<VekState product=\"17\">" + repeated ("<a>", levels) + "<PARAM id=\"range1\" value=\"3\"/>"
+         + repeated ("</a>", levels) + "<PARAM id=\"q\" value=\"2\"/></VekState>";
+}
+} // namespace
+
+// Text that would overflow the parser's stack, take it seconds to minutes, or that it would accept
+// only to save differently, is refused before parsing, and nothing changes.
+TEST (HostileState, RefusedBeforeParsingAndNothingChanges)
+{
+    const juce::String valid = header + "<VekState product=\"17\"><PARAM id=\"range2\" value=\"-16\"/></VekState>";
+    const juce::String cases[] = {
+        nestedState (6000),
+        nestedState (2000),
+        nestedState (5000),
+        header + "<VekState product=\"17\" note=\"" + repeated ("&amp;", 32000) + "\"><PARAM id=\"q\" value=\"2\"/></VekState>",
+        header + "<VekState product=\"17\">" + repeated ("&amp;", 200000) + "<PARAM id=\"q\" value=\"2\"/></VekState>",
+        header + "<VekState product=\"17\" product=\"16\"><PARAM id=\"q\" value=\"2\"/></VekState>",
+        header + "<VekState product=\"17\"><PARAM id=\"range2\" value=\"-16\" value=\"16\"/></VekState>",
+        header + "<VekState product=\"17\"><PARAM id=\"q\" id=\"mix\" value=\"2\"/></VekState>",
+        header + "<!DOCTYPE VekState [<!ENTITY e \"2\">]><VekState product=\"17\"><PARAM id=\"q\" value=\"2\"/></VekState>",
+    };
+
+    Processor processor (17);
+    const auto before = rawValues (processor);
+    for (const auto& text : cases)
+    {
+        EXPECT_FALSE (applies (processor, text)) << text.substring (0, 80);
+        EXPECT_EQ (rawValues (processor), before);
+    }
+    EXPECT_TRUE (applies (processor, valid));
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("range2")->load(), -16.0f);
+}
+
+// The product must be exactly the decimal integer, and a value a plain finite decimal number.
+TEST (HostileState, LooseNumbersAreRefused)
+{
+    struct Case
+    {
+        const char* product;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "17", "2", true },
+        { "17", "-1.25", true },
+        { "17", "2.5e-1", true },
+        { "17.9", "2", false },
+        { "17abc", "2", false },
+        { "+17", "2", false },
+        { " 17", "2", false },
+        { "017", "2", false },
+        { "4294967313", "2", false },
+        { "-4294967279", "2", false },
+        { "17", "99999999999999999999999999999999999999999999999999999999999999", false },
+        { "17", "1e39", false },
+        { "17", "2abc", false },
+        { "17", "0x2", false },
+        { "17", " 2", false },
+        { "17", "", false },
+    };
+    for (const auto& c : cases)
+    {
+        Processor processor (17);
+        const auto text = header + "<VekState product=\"" + c.product + "\"><PARAM id=\"q\" value=\"" + c.value + "\"/></VekState>";
+        EXPECT_EQ (applies (processor, text), c.accepted) << c.product << " / " << c.value;
+    }
+}
+
+// Overlong forms, UTF-16 surrogates and code points beyond U+10FFFF are not UTF-8.
+TEST (HostileState, Utf8CheckIsStrict)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "caf\xc3\xa9", true },
+        { "\xe2\x82\xac", true },
+        { "\xf0\x9f\x8e\xb8", true },
+        { "\xc1\xbf", false },
+        { "\xc0\x80", false },
+        { "\xe0\x80\xaf", false },
+        { "\xed\xa0\x80", false },
+        { "\xed\xbf\xbf", false },
+        { "\xf4\x90\x80\x80", false },
+        { "\xf0\x82\x82\xac", false },
+        { "\xe2\x82", false },
+        { "\x80", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (statetext::isStrictUtf8 (c.bytes), c.valid) << c.bytes;
+        Processor processor (17);
+        const auto text = header + "<VekState product=\"17\" note=\"" + juce::String (juce::CharPointer_UTF8 ("x")) + "\"><PARAM id=\"q\" value=\"2\"/></VekState>";
+        const auto body = text.toStdString().insert (text.toStdString().find ("x\""), c.bytes);
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) body.size() + 1);
+        out.write (body.data(), body.size());
+        out.writeByte (0);
+        EXPECT_EQ (processor.applyState (out.getData(), (int) out.getDataSize()), c.valid) << c.bytes;
+    }
+}
+
+// Every state the fuzzer gets accepted saves to a blob that restores exactly the same values.
+TEST (HostileState, AcceptedStatesSurviveTheirOwnSave)
+{
+    juce::Random random (19);
+    Processor source (17);
+    randomise (source, random);
+    const auto valid = stateOf (source);
+
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto blob = valid;
+        for (int flips = 1 + random.nextInt (3); flips > 0; --flips)
+            blob[(size_t) (8 + random.nextInt ((int) blob.getSize() - 9))] = (char) random.nextInt (128);
+
+        Processor first (17);
+        if (! first.applyState (blob.getData(), (int) blob.getSize()))
+            continue;
+        ++accepted;
+        const auto saved = stateOf (first);
+        Processor second (17);
+        ASSERT_TRUE (second.applyState (saved.getData(), (int) saved.getSize())) << "round " << round;
+        ASSERT_EQ (rawValues (second), rawValues (first)) << "round " << round;
+        ASSERT_EQ (stateOf (second), saved) << "round " << round;
+    }
+    EXPECT_GT (accepted, 100);
 }

@@ -132,11 +132,9 @@ private:
     {
         const double y = s.b0 * x + s.z1;
         s.z1 = s.b1 * x - s.a1 * y + s.z2;
-        if (std::fabs (s.z1) < 1e-25)
-            s.z1 = 0.0;
         s.z2 = s.b2 * x - s.a2 * y;
-        if (std::fabs (s.z2) < 1e-25)
-            s.z2 = 0.0;
+        if (std::fabs (s.z1) < 1e-25 && std::fabs (s.z2) < 1e-25)
+            s.z1 = s.z2 = 0.0;
         return y;
     }
 

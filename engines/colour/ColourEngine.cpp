@@ -1,6 +1,7 @@
 #include "ColourEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veksuite
 {
@@ -15,8 +16,11 @@ void ColourEngine::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
 }
 
-void ColourEngine::process (float&, float&, const float*)
+void ColourEngine::process (float& left, float& right, const float*)
 {
+    // Until the products are built the input passes through; a non-finite sample becomes 0.
+    left = std::isfinite (left) ? left : 0.0f;
+    right = std::isfinite (right) ? right : 0.0f;
 }
 
 void ColourEngine::setImpulseResponse (const std::vector<float>& samples)

@@ -33,16 +33,21 @@ struct BiquadSection
 
     void reset() { *this = BiquadSection(); }
 
-    // Filters one sample; states below 1e-25 are flushed to exactly 0 so tails never go denormal.
+    // Filters one sample. When both states fall below 1e-25 they are flushed to exactly 0 together,
+    // so tails end in exact silence and never go denormal. Flushing one state alone would remove
+    // the term that cancels the other, which can feed a resonant section's tail for ever.
     double process (double x)
     {
         const double y = b0 * x + z1;
-        z1 = flush (b1 * x - a1 * y + z2);
-        z2 = flush (b2 * x - a2 * y);
+        const double next1 = b1 * x - a1 * y + z2;
+        const double next2 = b2 * x - a2 * y;
+        const bool audible = std::fabs (next1) >= flushBound || std::fabs (next2) >= flushBound;
+        z1 = audible ? next1 : 0.0;
+        z2 = audible ? next2 : 0.0;
         return y;
     }
 
-    static double flush (double value) { return std::fabs (value) < 1e-25 ? 0.0 : value; }
+    static constexpr double flushBound = 1e-25;
 };
 
 // Filters one sample through each section of a stereo stage, whose two sections share one design
@@ -57,11 +62,13 @@ inline void processStereo (BiquadSection& left, BiquadSection& right, double& x0
     const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (left.b0), x), z1);
     __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (left.b1), x), _mm_mul_pd (_mm_set1_pd (left.a1), y)), z2);
     __m128d n2 = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (left.b2), x), _mm_mul_pd (_mm_set1_pd (left.a2), y));
-    // Flush: keep a lane only where |value| >= 1e-25 (the sign bit masked off for the test).
+    // Flush: keep a lane's states only where either is at least 1e-25 in magnitude (the sign bit
+    // masked off for the test).
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    const __m128d bound = _mm_set1_pd (1e-25);
-    n1 = _mm_and_pd (n1, _mm_cmpge_pd (_mm_and_pd (n1, magnitude), bound));
-    n2 = _mm_and_pd (n2, _mm_cmpge_pd (_mm_and_pd (n2, magnitude), bound));
+    const __m128d bound = _mm_set1_pd (BiquadSection::flushBound);
+    const __m128d audible = _mm_or_pd (_mm_cmpge_pd (_mm_and_pd (n1, magnitude), bound), _mm_cmpge_pd (_mm_and_pd (n2, magnitude), bound));
+    n1 = _mm_and_pd (n1, audible);
+    n2 = _mm_and_pd (n2, audible);
     _mm_storel_pd (&left.z1, n1);
     _mm_storeh_pd (&right.z1, n1);
     _mm_storel_pd (&left.z2, n2);

@@ -32,6 +32,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     holdCounter = 0;
     gateOpen = false;
     framesWritten = 0;
+    condorWriteSlot = 0;
     reduction = 0.0f;
     feedbackPeak = 0.0f;
     bandMeter.fill (0.0f);
@@ -87,6 +88,15 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
     Frame frame { inLeft, inRight };
     switch (product)
     {
+        case 2: frame = processKestrel (inLeft, inRight, p); break;
+        case 3: frame = processHarrier (inLeft, inRight, p); break;
+        case 4: frame = processOsprey (inLeft, inRight, p); break;
+        case 5: frame = processShrike (inLeft, inRight, p); break;
+        case 6: frame = processStarling (inLeft, inRight, p); break;
+        case 7: frame = processHeron (inLeft, inRight, p); break;
+        case 8: frame = processPlover (inLeft, inRight, p); break;
+        case 9: processCondor (inLeft, inRight, p, left, right); return;
+        case 10: frame = processMerlin (inLeft, inRight, p); break;
         case 17: frame = processTidewater (inLeft, inRight, p); break;
         default: break; // ProductIds 0, 1 and the products still to come pass the input through
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "GainComputer.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
@@ -55,6 +56,21 @@ private:
 
     Frame processTidewater (float inLeft, float inRight, const float* p);
 
+    // Compressors, transient shaper, gate, de-esser, limiter and three-band compressor (2..10).
+    // Condor writes its delayed outputs and the reduction itself.
+    Frame processKestrel (float inLeft, float inRight, const float* p);
+    Frame processHarrier (float inLeft, float inRight, const float* p);
+    Frame processOsprey (float inLeft, float inRight, const float* p);
+    Frame processShrike (float inLeft, float inRight, const float* p);
+    Frame processStarling (float inLeft, float inRight, const float* p);
+    Frame processHeron (float inLeft, float inRight, const float* p);
+    Frame processPlover (float inLeft, float inRight, const float* p);
+    void processCondor (float inLeft, float inRight, const float* p, float& left, float& right);
+    Frame processMerlin (float inLeft, float inRight, const float* p);
+    // Filters through a stage whose design follows product parameters, checking the design only
+    // when the frequency or q differs from the previous call's or prepare() reset the sections.
+    void filterStage (int stage, int kind, double frequency, double q, float& left, float& right);
+
     ProductId product;
     ProductDescriptor descriptor;
     double sampleRate = 44100.0;
@@ -87,6 +103,20 @@ private:
     float tidewaterDetectorScale = -1.0f, tidewaterDetectorQ = -1.0f;
     float tidewaterThreshold = 1.0f;
     float tidewaterIdleBelow = 0.0f, tidewaterFullAbove = 0.0f;
+
+    // Products 2..10: follower coefficients and gains cached per parameter value (each keyed on
+    // its inputs, so prepare() needs no reset), Merlin's splitter coefficients, the frequency and
+    // q each filter stage was designed for, and Condor's ring position (framesWritten modulo the
+    // ring length, kept without a division) and window length.
+    FollowerTimes detectorTimes, ospreyProgrammeTimes, starlingFastTimes, heronDetectorTimes, condorReleaseTimes;
+    std::array<FollowerTimes, 3> merlinTimes;
+    DecibelGain outputLevel, kestrelInput, ospreyDrive, ospreyBalance, starlingFloor, condorCeiling, condorInput;
+    float merlinLowCrossover = -1.0f, merlinHighCrossover = -1.0f, merlinLowSplit = 0.0f, merlinHighSplit = 0.0f;
+    double merlinSplitRate = -1.0;
+    std::array<std::array<double, 2>, stageCount> stageDesignKeys {};
+    std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
+    float condorLookaheadMs = -1.0f;
+    int condorWindowLimit = -1;
 };
 
 } // namespace veksuite

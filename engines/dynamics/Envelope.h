@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 // The detector envelope rule shared by the Dynamics products (a one-pole follower with separate
@@ -15,9 +16,12 @@ inline float followerCoefficient (double timeMs, double sampleRate)
 }
 
 // Moves the envelope towards the detector value with the attack coefficient when rising and the
-// release coefficient otherwise; flushes it to exactly 0 below 1e-25.
+// release coefficient otherwise; flushes it to exactly 0 below 1e-25. A detector value beyond the
+// largest float (a filtered full-scale block can overflow) counts as the largest float, so the
+// envelope stays finite and releases normally afterwards.
 inline float followEnvelope (float envelope, float detector, float attack, float release)
 {
+    detector = detector < FLT_MAX ? detector : FLT_MAX;
     const float coefficient = detector > envelope ? attack : release;
     envelope += coefficient * (detector - envelope);
     return std::fabs (envelope) < 1e-25f ? 0.0f : envelope;

@@ -17,8 +17,10 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     pitchBend = 0.0;
 }
 
-void InstrumentEngine::process (float&, float&, const float*)
+void InstrumentEngine::process (float& left, float& right, const float*)
 {
+    // Until the voices are built the instrument is silent.
+    left = right = 0.0f;
 }
 
 void InstrumentEngine::noteOn (int, float)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Envelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Pieces shared by the compressors, gate, de-esser and limiter: the dB-to-gain conversion, and
+// follower coefficients and fixed gains cached per value, so that expm1 and pow run only on the
+// frames where a parameter or the sample rate changes.
+namespace veksuite
+{
+
+// 10^(dB * 0.05) in float.
+inline float gainFromDb (float dB)
+{
+    return std::pow (10.0f, dB * 0.05f);
+}
+
+// Coefficient of a follower time taken from a parameter (floored at 0.001 ms).
+inline float parameterCoefficient (float timeMs, double sampleRate)
+{
+    return followerCoefficient (std::max (static_cast<double> (timeMs), 0.001), sampleRate);
+}
+
+// The attack and release coefficients of one follower, recomputed when a time or the rate moves.
+struct FollowerTimes
+{
+    float attack = 0.0f, release = 0.0f;
+
+    void update (float attackMs, float releaseMs, double sampleRate)
+    {
+        if (attackMs != cachedAttackMs || sampleRate != cachedRate)
+            attack = parameterCoefficient (attackMs, sampleRate);
+        if (releaseMs != cachedReleaseMs || sampleRate != cachedRate)
+            release = parameterCoefficient (releaseMs, sampleRate);
+        cachedAttackMs = attackMs;
+        cachedReleaseMs = releaseMs;
+        cachedRate = sampleRate;
+    }
+
+private:
+    float cachedAttackMs = -1.0f, cachedReleaseMs = -1.0f;
+    double cachedRate = -1.0;
+};
+
+// A linear gain 10^(dB * 0.05) recomputed only when its dB value changes.
+struct DecibelGain
+{
+    float gain = 1.0f;
+
+    float of (float dB)
+    {
+        if (dB != cachedDb)
+        {
+            cachedDb = dB;
+            gain = gainFromDb (dB);
+        }
+        return gain;
+    }
+
+private:
+    float cachedDb = 0.0f;
+};
+
+} // namespace veksuite

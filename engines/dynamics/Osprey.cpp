@@ -1,0 +1,81 @@
+#include "DynamicsEngine.h"
+#include "GainComputer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+// Osprey: a variable-mu compressor. An RMS detector drives a ratio that grows with the overshoot
+// (1.25:1 at the threshold towards 5:1 far above it) through a 12 dB knee; the reduction recovers
+// more slowly the louder the programme has been. A warm tanh stage, evaluated at the half-sample
+// point and at the sample with one-pole smoothing after each, follows the gain.
+namespace veksuite
+{
+
+namespace
+{
+constexpr double programmeAttackMs = 100.0;
+constexpr float kneeWidthDb = 12.0f;
+constexpr double warmthSmoothing = 0.65;
+
+// The detector counts a mean square of at most 1e4 (+40 dBFS), far above anything a full-scale
+// input reaches through Drive and Balance (+27 dBFS). Without the bound an absurd input (a block
+// near the largest float) would hold the reduction, and through the programme level stretch the
+// recovery, for minutes.
+constexpr float loudestMeanSquare = 1.0e4f;
+} // namespace
+
+DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
+{
+    const float drive = ospreyDrive.of (p[0]);
+    const float balance = ospreyBalance.of (p[3] * 0.5f);
+    const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
+
+    // Mean square towards the RMS detector, then the programme level that slows the recovery.
+    const float recovery = p[2];
+    detectorTimes.update (p[4], recovery, sampleRate);
+    ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
+    const float meanSquare = std::min (0.5f * (u[0] * u[0] + u[1] * u[1]), loudestMeanSquare);
+    envelope[0] = followEnvelope (envelope[0], meanSquare, detectorTimes.attack, detectorTimes.release);
+    const float rms = std::sqrt (envelope[0]);
+    envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
+
+    const float overshoot = levelDb (rms) - p[1];
+    const float mu = std::exp (-std::max (overshoot, 0.0f) / 18.0f);
+    const float ratio = (1.0f - mu) * 3.75f + 1.25f;
+    const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
+
+    // The smoothed reduction releases over (programme level + 1) x Recovery; that coefficient
+    // changes every frame, so it is derived only on frames that release towards a new value.
+    float& smoothed = envelope[2];
+    if (target > smoothed)
+        smoothed = followEnvelope (smoothed, target, detectorTimes.attack, detectorTimes.attack);
+    else if (target < smoothed)
+    {
+        const float release = parameterCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
+        smoothed = followEnvelope (smoothed, target, release, release);
+    }
+    const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDb (-smoothed);
+
+    const double k = p[5] * 3.0f + 1.0f;
+    const float outputGain = outputLevel.of (p[6]);
+    float wet[2];
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float y = u[channel] * gainLinear;
+        double z = smoother[(std::size_t) channel];
+        const double half = std::tanh (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
+        z += (half - z) * warmthSmoothing;
+        const double whole = std::tanh (y * k) / k;
+        z += (whole - z) * warmthSmoothing;
+        // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
+        // starts again from 0.
+        const double magnitude = std::fabs (z);
+        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? z : 0.0;
+        previousInput[(std::size_t) channel] = y;
+        wet[channel] = static_cast<float> (z) * outputGain;
+    }
+    return { wet[0], wet[1], p[7] * 0.01f, smoothed };
+}
+
+} // namespace veksuite

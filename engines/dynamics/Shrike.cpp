@@ -1,0 +1,40 @@
+#include "DynamicsEngine.h"
+#include "GainComputer.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Shrike: a parallel compressor. Crush lowers the threshold (-12 to -48 dB), raises the ratio
+// (4:1 to 40:1) and the automatic make-up (0 to 24 dB) together; the compressed signal is driven
+// into tanh, low-passed at Tone and blended with the dry input.
+namespace veksuite
+{
+
+namespace
+{
+constexpr float kneeWidthDb = 3.0f;
+constexpr float saturationDrive = 1.5f;
+constexpr int toneStage = 0;
+constexpr double toneQ = 0.707;
+} // namespace
+
+DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight, const float* p)
+{
+    const float crush = p[0];
+    detectorTimes.update (p[1], p[2], sampleRate);
+    envelope[0] = followEnvelope (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes.attack, detectorTimes.release);
+
+    const float overshoot = levelDb (envelope[0]) - (-12.0f - crush * 0.36f);
+    const float ratio = crush * 0.36f + 4.0f;
+    const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
+    const float gainLinear = gainFromDb (crush * 0.24f - cut);
+
+    float left = std::tanh (saturationDrive * gainLinear * inLeft) / saturationDrive;
+    float right = std::tanh (saturationDrive * gainLinear * inRight) / saturationDrive;
+    filterStage (toneStage, LowPass, p[4], toneQ, left, right);
+
+    const float outputGain = outputLevel.of (p[5]);
+    return { left * outputGain, right * outputGain, p[3] * 0.01f, cut };
+}
+
+} // namespace veksuite

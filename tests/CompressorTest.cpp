@@ -1,0 +1,439 @@
+#include "support/DynamicsProbe.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+// Kestrel, Harrier, Osprey, Shrike and Merlin: static gain laws, time constants, stereo link and
+// what sets each apart, measured against laws written out here from their definitions.
+using namespace dynamicsprobe;
+using veksuite::DynamicsEngine;
+
+namespace
+{
+enum Product
+{
+    kestrel = 2,
+    harrier = 3,
+    osprey = 4,
+    shrike = 5,
+    merlin = 10
+};
+
+// Kestrel detects its own output: y + 18 = (u + 18) / ratio above -18 dBFS, so the cut is
+// (u + 18)(1 - 1/ratio).
+double kestrelLaw (double inputDb, double ratio) { return inputDb > -18.0 ? (inputDb + 18.0) * (1.0 - 1.0 / ratio) : 0.0; }
+
+// Osprey's ratio grows with the overshoot: 1.25:1 at 0 dB towards 5:1, through a 12 dB knee.
+double ospreyLaw (double overshoot)
+{
+    const double ratio = (1.0 - std::exp (-std::max (overshoot, 0.0) / 18.0)) * 3.75 + 1.25;
+    return knee (overshoot, 1.0 - 1.0 / ratio, 12.0);
+}
+
+// Shrike's Crush moves the threshold (-12 to -48 dB) and the ratio (4:1 to 40:1) through a 3 dB knee.
+double shrikeLaw (double levelDb, double crush)
+{
+    return knee (levelDb + 12.0 + crush * 0.36, 1.0 - 1.0 / (crush * 0.36 + 4.0), 3.0);
+}
+
+struct StaticCase
+{
+    std::string name;
+    int product;
+    std::vector<float> values;
+    Tone tone;
+    double amplitudeDb;
+    double expectedReductionDb;
+    double fixedGainDb; // the output's gain apart from the reduction; NaN where a saturator follows
+};
+
+const double saturated = std::nan ("");
+
+std::vector<StaticCase> staticCases()
+{
+    // Kestrel: Input 0, Iron 0, the default attack and a slow release. (Its loop is stable while
+    // attack coefficient x ratio stays below about 2; faster attacks at high ratios oscillate.)
+    const std::vector<float> kestrelRatio4 { 0, 0.2f, 1200, 4, 0, 0, 100 }, kestrelRatio10 { 0, 0.2f, 1200, 10, -6, 0, 100 };
+    // Harrier: threshold -30, ratio 4, peak detection, side-chain high-pass 20 Hz, knee 6 (or hard).
+    const std::vector<float> harrierSoft { -30, 4, 0.1f, 1500, 20, 6, 3, 100 }, harrierHard { -30, 4, 0.1f, 1500, 20, 0, 0, 100 };
+    // Osprey: threshold -24, equal attack and recovery so the detector is the RMS.
+    const std::vector<float> ospreyRms { 0, -24, 60, 0, 60, 0.3f, 0, 100 };
+    const std::vector<float> shrikeCrush0 { 0, 0.1f, 1500, 100, 18000, 0 }, shrikeCrush100 { 100, 0.1f, 1500, 100, 18000, 0 };
+    // Merlin: DC lies entirely in the low band; only its threshold is within reach.
+    const std::vector<float> merlinLow { 1000, 12000, -30, 0, 0, 4, 2, 100 };
+    const auto quarter = Tone::QuarterRate;
+    const auto rmsDb = [] (double peakDb) { return detectedDb (Tone::QuarterRate, peakDb); };
+
+    std::vector<StaticCase> cases;
+    for (double level : { -30.0, -8.0, 2.0 })
+        cases.push_back ({ "Kestrel ratio 4 at " + std::to_string (level), kestrel, kestrelRatio4, quarter, level,
+                           kestrelLaw (rmsDb (level), 4.0), 0.0 });
+    cases.push_back ({ "Kestrel ratio 10, 20 dB over", kestrel, kestrelRatio10, quarter, 2.0 + 3.0103, kestrelLaw (2.0, 10.0), -6.0 });
+    for (double over : { -10.0, -2.0, 0.0, 10.0, 20.0 })
+        cases.push_back ({ "Harrier knee 6, overshoot " + std::to_string (over), harrier, harrierSoft, quarter, -30.0 + over + 3.0103,
+                           knee (over, 0.75, 6.0), 3.0 });
+    for (double over : { -1.0, 2.0, 10.0 })
+        cases.push_back ({ "Harrier hard knee, overshoot " + std::to_string (over), harrier, harrierHard, quarter, -30.0 + over + 3.0103,
+                           knee (over, 0.75, 0.0), 0.0 });
+    for (double over : { -10.0, -3.0, 0.0, 4.0, 10.0, 20.0, 30.0 })
+        cases.push_back ({ "Osprey overshoot " + std::to_string (over), osprey, ospreyRms, quarter, -24.0 + over + 3.0103, ospreyLaw (over), saturated });
+    for (double level : { -20.0, -12.0, -2.0, 8.0 })
+        cases.push_back ({ "Shrike crush 0 at " + std::to_string (level), shrike, shrikeCrush0, quarter, level + 3.0103, shrikeLaw (level, 0.0), saturated });
+    for (double level : { -50.0, -48.0, -38.0, -28.0 })
+        cases.push_back ({ "Shrike crush 100 at " + std::to_string (level), shrike, shrikeCrush100, quarter, level + 3.0103, shrikeLaw (level, 100.0), saturated });
+    for (double level : { -40.0, -31.0, -30.0, -20.0, -10.0 })
+        cases.push_back ({ "Merlin low band at " + std::to_string (level), merlin, merlinLow, Tone::Dc, level, knee (level + 30.0, 0.75, 6.0), 2.0 });
+    return cases;
+}
+} // namespace
+
+TEST (CompressorStaticCurve, SteadyReductionFollowsEachGainLaw)
+{
+    for (const auto& c : staticCases())
+    {
+        auto engine = prepared (c.product);
+        const auto steady = playSteady (engine, c.values.data(), c.tone, c.amplitudeDb, 2.0);
+        EXPECT_NEAR (steady.reductionDb, c.expectedReductionDb, 0.1) << c.name;
+        if (! std::isnan (c.fixedGainDb))
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_NEAR (steady.gainDb[channel], c.fixedGainDb - c.expectedReductionDb, 0.1) << c.name << " channel " << channel;
+    }
+}
+
+TEST (CompressorStaticCurve, OspreyRatioGrowsWithTheProgrammeLevel)
+{
+    // Two programmes 10 and 30 dB over the threshold: the effective ratio (overshoot over what is
+    // left of it) is about 2.8:1 on the first and 4.3:1 on the second; a fixed-ratio law could
+    // not give both.
+    const std::vector<float> values { 0, -24, 60, 0, 60, 0.3f, 0, 100 };
+    double ratios[2];
+    const double overshoots[2] = { 10.0, 30.0 };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto engine = prepared (osprey);
+        const auto steady = playSteady (engine, values.data(), Tone::QuarterRate, -24.0 + overshoots[i] + 3.0103, 2.0);
+        ratios[i] = overshoots[i] / (overshoots[i] - steady.reductionDb);
+        const double expectedRatio = overshoots[i] / (overshoots[i] - ospreyLaw (overshoots[i]));
+        EXPECT_NEAR (ratios[i], expectedRatio, 0.02 * expectedRatio) << overshoots[i];
+    }
+    EXPECT_GT (ratios[1], ratios[0] + 1.0);
+}
+
+TEST (CompressorTimeConstants, AttackAndReleaseReachSixtyThreePercentOnTime)
+{
+    // DC or quarter-rate steps: the detector moves exponentially between two known levels; the
+    // meter reaches the law's value at 63 % of that move after one time constant.
+    struct Case
+    {
+        const char* name;
+        int product;
+        std::vector<float> values;
+        Tone tone;
+        double fromDb, toDb, expectedMs;
+        std::function<double (double)> law; // detected level (dB) to reduction
+    };
+    const auto harrierLaw = [] (double level) { return knee (level + 30.0, 0.75, 6.0); };
+    const auto shrikeAt0 = [] (double level) { return shrikeLaw (level, 0.0); };
+    const auto merlinLowLaw = [] (double level) { return knee (level + 30.0, 0.75, 6.0); };
+    const Case cases[] = {
+        { "Harrier attack", harrier, { -30, 4, 10, 200, 20, 6, 0, 100 }, Tone::QuarterRate, -50, -6, 10.0, harrierLaw },
+        { "Harrier release", harrier, { -30, 4, 10, 200, 20, 6, 0, 100 }, Tone::QuarterRate, -6, -24, 200.0, harrierLaw },
+        { "Harrier slow attack", harrier, { -30, 4, 80, 1000, 20, 6, 0, 100 }, Tone::QuarterRate, -50, -6, 80.0, harrierLaw },
+        { "Shrike attack", shrike, { 0, 3, 250, 100, 8000, 0 }, Tone::QuarterRate, -40, 3, 3.0, shrikeAt0 },
+        { "Shrike sustain", shrike, { 0, 3, 250, 100, 8000, 0 }, Tone::QuarterRate, 3, -15, 250.0, shrikeAt0 },
+        { "Merlin low attack", merlin, { 1000, 12000, -30, 0, 0, 4, 0, 100 }, Tone::Dc, -50, -6, 20.0, merlinLowLaw },
+        { "Merlin low release", merlin, { 1000, 12000, -30, 0, 0, 4, 0, 100 }, Tone::Dc, -6, -24, 200.0, merlinLowLaw },
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = prepared (c.product);
+        const auto meter = meterOverSteps (engine, c.values.data(), c.tone, { { c.fromDb, 3.0 }, { c.toDb, 2.0 } });
+        const double from = amplitude (detectedDb (c.tone, c.fromDb)), to = amplitude (detectedDb (c.tone, c.toDb));
+        const double target = c.law (decibels (from + (to - from) * (1.0 - std::exp (-1.0))));
+        EXPECT_NEAR (millisecondsUntil (meter, static_cast<std::size_t> (3.0 * rate), target), c.expectedMs, 0.05 * c.expectedMs) << c.name;
+    }
+}
+
+TEST (CompressorStereoLink, SignalInOneChannelReducesBothByTheSameGain)
+{
+    // The right channel carries the left's tone 80 dB down: it cannot move any detector, yet it
+    // must be reduced by exactly the left channel's gain.
+    struct Case
+    {
+        const char* name;
+        int product;
+        std::vector<float> values;
+        double amplitudeDb, fixedGainDb;
+    };
+    const Case cases[] = {
+        { "Kestrel", kestrel, { 0, 0.2f, 100, 4, 0, 0, 100 }, 0.0, 0.0 },
+        { "Harrier", harrier, { -30, 4, 10, 200, 20, 6, 0, 100 }, -6.0, 0.0 },
+        { "Merlin", merlin, { 1000, 12000, -30, 0, 0, 4, 0, 100 }, -6.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = prepared (c.product);
+        const auto steady = playSteady (engine, c.values.data(), c.product == merlin ? Tone::Dc : Tone::QuarterRate, c.amplitudeDb, 1.0, 1e-4);
+        ASSERT_GT (steady.reductionDb, 3.0) << c.name;
+        EXPECT_NEAR (steady.gainDb[1], steady.gainDb[0], 0.01) << c.name;
+        EXPECT_NEAR (steady.gainDb[1], c.fixedGainDb - steady.reductionDb, 0.1) << c.name;
+    }
+
+    // Osprey and Shrike saturate the loud channel, so their quiet channel is checked against the
+    // meter alone: Osprey through Drive and Output, Shrike through its automatic make-up.
+    auto ospreyEngine = prepared (osprey);
+    const std::vector<float> ospreyValues { 6, -24, 60, 0, 60, 0.0f, -3, 100 };
+    const auto ospreySteady = playSteady (ospreyEngine, ospreyValues.data(), Tone::Dc, -6.0, 1.0, 1e-4);
+    ASSERT_GT (ospreySteady.reductionDb, 3.0);
+    EXPECT_NEAR (ospreySteady.gainDb[1], 6.0 - 3.0 - ospreySteady.reductionDb, 0.1);
+
+    auto shrikeEngine = prepared (shrike);
+    const std::vector<float> shrikeValues { 50, 3, 250, 100, 18000, 0 };
+    const auto shrikeSteady = playSteady (shrikeEngine, shrikeValues.data(), Tone::Dc, -6.0, 1.0, 1e-4);
+    ASSERT_GT (shrikeSteady.reductionDb, 3.0);
+    EXPECT_NEAR (shrikeSteady.gainDb[1], 50 * 0.24 - shrikeSteady.reductionDb, 0.1);
+}
+
+namespace
+{
+// Kestrel written out step by step from its definition, for comparison frame by frame.
+class ReferenceKestrel
+{
+public:
+    void process (float& left, float& right, const float* p)
+    {
+        const float gIn = std::pow (10.0f, p[0] * 0.05f);
+        const float u[2] = { gIn * left, gIn * right };
+        const float T = peak > envelope ? p[1] : p[2];
+        const float k = static_cast<float> (-std::expm1 (-1.0 / (static_cast<double> (T) * rate * 0.001)));
+        envelope = envelope + k * (peak - envelope);
+        if (std::fabs (envelope) < 1e-25f)
+            envelope = 0.0f;
+        const float L = 20.0f * std::log10 (std::max (envelope, 1e-12f));
+        float r = (-18.0f - L) * (p[3] - 1.0f);
+        if (r >= 0.0f)
+            r = 0.0f;
+        if (r < -72.0f)
+            r = -72.0f;
+        const float g = std::pow (10.0f, r * 0.05f);
+        const float y[2] = { u[0] * g, u[1] * g };
+        peak = std::max (std::fabs (y[0]), std::fabs (y[1]));
+        const float out = std::pow (10.0f, p[4] * 0.05f), m = p[6] * 0.01f;
+        float* io[2] = { &left, &right };
+        for (int c = 0; c < 2; ++c)
+        {
+            const float s = std::tanh (1.8f * y[c]) / 1.8f;
+            const float w = y[c] + (s - y[c]) * p[5];
+            *io[c] = *io[c] + (w * out - *io[c]) * m;
+        }
+        reduction = -r;
+    }
+
+    float reduction = 0.0f;
+
+private:
+    float envelope = 0.0f, peak = 0.0f;
+};
+
+std::uint32_t bits (float value)
+{
+    std::uint32_t result;
+    std::memcpy (&result, &value, sizeof (result));
+    return result;
+}
+} // namespace
+
+TEST (Kestrel, FeedbackLoopMatchesItsDefinitionFrameByFrame)
+{
+    // Programme material with every knob moving, including Iron and Mix: the feedback path, the
+    // attack and release and the -72 dB limit all match the definition to the bit.
+    auto engine = prepared (kestrel);
+    ReferenceKestrel reference;
+    Programme programme (rate, 9);
+    int reducingFrames = 0;
+    for (int i = 0; i < static_cast<int> (4.0 * rate); ++i)
+    {
+        const double t = i / rate;
+        const float values[7] = { static_cast<float> (12.0 + 24.0 * std::sin (0.7 * t)), static_cast<float> (2.5 + 2.4 * std::sin (1.3 * t)),
+                                  static_cast<float> (600.0 + 580.0 * std::sin (0.9 * t)), static_cast<float> (11.0 + 9.0 * std::sin (0.5 * t)),
+                                  -6.0f, static_cast<float> (0.5 + 0.5 * std::sin (2.1 * t)), static_cast<float> (50.0 + 50.0 * std::cos (0.4 * t)) };
+        const auto frame = programme.next();
+        float left = frame.left, right = frame.right, refLeft = frame.left, refRight = frame.right;
+        engine.process (left, right, values);
+        reference.process (refLeft, refRight, values);
+        ASSERT_EQ (bits (left), bits (refLeft)) << i;
+        ASSERT_EQ (bits (right), bits (refRight)) << i;
+        ASSERT_EQ (engine.gainReduction(), reference.reduction) << i;
+        reducingFrames += reference.reduction > 6.0f;
+    }
+    EXPECT_GT (reducingFrames, static_cast<int> (rate));
+}
+
+TEST (Kestrel, IronBlendsTheTanhCurve)
+{
+    // Input 0 dB and a peak too low to be compressed (the detector stays below -18 dBFS only for a
+    // single frame): a full-scale first sample meets the curve directly.
+    for (const float iron : { 0.0f, 0.5f, 1.0f })
+    {
+        auto engine = prepared (kestrel);
+        const float values[7] = { 0, 0.2f, 100, 4, 0, iron, 100 };
+        float left = 1.0f, right = -1.0f;
+        engine.process (left, right, values);
+        const float curve = std::tanh (1.8f) / 1.8f; // about 0.5260
+        EXPECT_FLOAT_EQ (left, 1.0f + (curve - 1.0f) * iron) << iron;
+        EXPECT_FLOAT_EQ (right, -left) << iron;
+    }
+}
+
+TEST (Harrier, SideChainFilterNeverReachesTheAudio)
+{
+    // Ratio 1 compresses nothing whatever the detector hears: the output is the input times Makeup.
+    auto engine = prepared (harrier);
+    const float values[8] = { -48, 1, 0.1f, 30, 500, 0, 6, 100 };
+    Programme programme (rate, 4);
+    const float makeup = std::pow (10.0f, 6.0f * 0.05f);
+    for (int i = 0; i < 24000; ++i)
+    {
+        const auto frame = programme.next();
+        float left = frame.left, right = frame.right;
+        engine.process (left, right, values);
+        ASSERT_FLOAT_EQ (left, frame.left * makeup) << i;
+        ASSERT_FLOAT_EQ (right, frame.right * makeup) << i;
+    }
+    EXPECT_EQ (engine.gainReduction(), 0.0f);
+}
+
+TEST (Osprey, LoudProgrammeRecoversMoreSlowly)
+{
+    // The same 8 dB overshoot from a quiet programme (Drive 0 into -24 dB: level 0.16) and from a
+    // loud one (Drive 24 into 0 dB: level 2.5), then silence. The reduction law and the detector's
+    // fall are the same; only the programme level differs, and it stretches the recovery by
+    // (level + 1), so the loud programme's reduction takes longer to halve.
+    const std::vector<float> quiet { 0, -24, 60, 0, 1, 0.3f, 0, 100 }, loud { 24, 0, 60, 0, 1, 0.3f, 0, 100 };
+    double halfTimes[2];
+    const std::vector<float>* programmes[2] = { &quiet, &loud };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto engine = prepared (osprey);
+        const auto meter = meterOverSteps (engine, programmes[i]->data(), Tone::Dc, { { -16.0, 3.0 }, { -INFINITY, 3.0 } });
+        const auto stop = static_cast<std::size_t> (3.0 * rate);
+        ASSERT_NEAR (meter[stop - 1], ospreyLaw (8.0), 0.1);
+        halfTimes[i] = millisecondsUntil (meter, stop, meter[stop - 1] * 0.5);
+    }
+    EXPECT_GT (halfTimes[1], 1.5 * halfTimes[0]);
+}
+
+TEST (Osprey, WarmthSmoothingLosesHighsAsItsFilterDoes)
+{
+    // Quiet signals see tanh as a straight line; what is left is the two 0.65 smoothing steps, the
+    // filter (0.76375 + 0.11375 z^-1) / (1 - 0.1225 z^-1): 0 dB at DC, about -0.5, -1.7 and -4.4 dB
+    // at 5, 10 and 20 kHz.
+    for (const double frequency : { 100.0, 5000.0, 10000.0, 20000.0 })
+    {
+        auto engine = prepared (osprey);
+        const float values[8] = { 0, 0, 400, 0, 20, 0.3f, 0, 100 };
+        const double gainDb = sineGainDb (engine, values, frequency, 0.001f);
+        const double w = 2.0 * pi * frequency / rate;
+        const double numerator = std::hypot (0.76375 + 0.11375 * std::cos (w), -0.11375 * std::sin (w));
+        const double denominator = std::hypot (1.0 - 0.1225 * std::cos (w), 0.1225 * std::sin (w));
+        EXPECT_NEAR (gainDb, decibels (numerator / denominator), 0.02) << frequency;
+    }
+}
+
+TEST (Shrike, BlendMixesDryAndCrushedInParallel)
+{
+    // Blend 0 is the dry input exactly, 100 the crushed signal alone, and any blend in between the
+    // straight mix of the two.
+    const std::vector<float> crushed { 60, 3, 250, 100, 8000, 0 };
+    auto dryEngine = prepared (shrike), wetEngine = prepared (shrike), blendEngine = prepared (shrike);
+    auto dry = crushed, blend = crushed;
+    dry[3] = 0.0f;
+    blend[3] = 30.0f;
+    Programme programme (rate, 5);
+    for (int i = 0; i < 48000; ++i)
+    {
+        const auto frame = programme.next();
+        float dl = frame.left, dr = frame.right, wl = frame.left, wr = frame.right, bl = frame.left, br = frame.right;
+        dryEngine.process (dl, dr, dry.data());
+        wetEngine.process (wl, wr, crushed.data());
+        blendEngine.process (bl, br, blend.data());
+        ASSERT_EQ (dl, frame.left);
+        ASSERT_EQ (dr, frame.right);
+        ASSERT_NEAR (bl, frame.left + (wl - frame.left) * 0.3f, 1e-6f) << i;
+        ASSERT_NEAR (br, frame.right + (wr - frame.right) * 0.3f, 1e-6f) << i;
+    }
+}
+
+TEST (Shrike, QuietInputGetsTheAutomaticMakeUp)
+{
+    // Well below the threshold Crush only adds its make-up (0.24 dB per %) before the tone filter.
+    for (const float crush : { 0.0f, 50.0f, 100.0f })
+    {
+        auto engine = prepared (shrike);
+        const float values[6] = { crush, 3, 250, 100, 18000, 0 };
+        const auto steady = playSteady (engine, values, Tone::Dc, -70.0, 0.5);
+        EXPECT_EQ (steady.reductionDb, 0.0);
+        EXPECT_NEAR (steady.gainDb[0], crush * 0.24, 0.01) << crush;
+    }
+}
+
+TEST (Merlin, BandsSumToTheInputWhenNothingCompresses)
+{
+    // Ratio 1, or thresholds above the material, with Makeup 0: the complementary split gives the
+    // input back within float rounding, whatever the crossovers (also the high one below the low).
+    const std::vector<std::vector<float>> settings {
+        { 180, 3500, -48, -48, -48, 1, 0, 100 },
+        { 60, 12000, 0, 0, 0, 12, 0, 100 },
+        { 1000, 1200, -48, -48, -48, 1, 0, 100 },
+        { 900, 1200, 0, 0, 0, 3, 0, 100 },
+    };
+    for (const auto& values : settings)
+    {
+        auto engine = prepared (merlin);
+        Programme programme (rate, 6);
+        float largestError = 0.0f;
+        for (int i = 0; i < 96000; ++i)
+        {
+            const auto frame = programme.next();
+            float left = 0.5f * frame.left, right = 0.5f * frame.right;
+            engine.process (left, right, values.data());
+            largestError = std::max ({ largestError, std::fabs (left - 0.5f * frame.left), std::fabs (right - 0.5f * frame.right) });
+        }
+        EXPECT_LT (largestError, 2e-7f) << values[0] << " / " << values[1];
+    }
+}
+
+TEST (Merlin, EachBandCompressesOnlyItsOwnRange)
+{
+    // One threshold at -30 dB, the others at 0 dB, and tones at -20 dBFS: a tone inside that band
+    // is compressed, a tone in another band is left exactly alone. The one-pole splits leak 6 dB
+    // per octave, so the crossovers are set to keep each tone well inside its band.
+    struct Case
+    {
+        int band;
+        float lowCrossover, highCrossover;
+        double frequency;
+        bool compressed;
+    };
+    const Case cases[] = {
+        { 0, 120, 6000, 20.0, true }, { 0, 120, 6000, 16000.0, false },
+        { 1, 120, 12000, 1000.0, true }, { 1, 120, 12000, 20.0, false },
+        { 2, 120, 1200, 16000.0, true }, { 2, 120, 1200, 20.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        float values[8] = { c.lowCrossover, c.highCrossover, 0, 0, 0, 4, 0, 100 };
+        values[2 + c.band] = -30.0f;
+        auto engine = prepared (merlin);
+        const double gainDb = sineGainDb (engine, values, c.frequency, 0.1f, 2.0);
+        if (c.compressed)
+            EXPECT_LT (gainDb, -4.0) << "band " << c.band << " at " << c.frequency;
+        else
+            EXPECT_NEAR (gainDb, 0.0, 1e-4) << "band " << c.band << " at " << c.frequency;
+    }
+}
