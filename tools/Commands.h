@@ -11,5 +11,6 @@ int runProgramme (const juce::StringArray& arguments);
 int runActivity (const juce::StringArray& arguments);
 int runSnapshot (const juce::StringArray& arguments);
 int runEditor (const juce::StringArray& arguments);
+int runTour (const juce::StringArray& arguments);
 
 int fail (const juce::String& message);

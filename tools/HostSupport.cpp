@@ -1,5 +1,6 @@
 #include "HostSupport.h"
 #include "DemoProgramme.h"
+#include "editor/Editor.h"
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
@@ -30,4 +31,12 @@ void playProgramme (juce::AudioProcessor& processor, double seconds)
         processor.processBlock (block, midi);
         midi.clear();
     }
+}
+
+juce::Image snapshotEditor (Processor& processor, int width)
+{
+    Editor editor (processor);
+    editor.setSize (width, juce::roundToInt (width * editor.getDesignHeight() / 1100.0));
+    runMessageLoop (400);
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }

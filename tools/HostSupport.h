@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class Processor;
+
 // Small helpers shared by the vek-host commands.
 
 // Writes a PNG, replacing the file only once the whole picture is written.
@@ -13,3 +15,7 @@ void runMessageLoop (int milliseconds);
 // Runs seconds of the demonstration programme through a prepared processor in 512-frame blocks,
 // so that its meters and displays show live values.
 void playProgramme (juce::AudioProcessor& processor, double seconds);
+
+// The Editor of a processor, width pixels wide at the product's design proportions, painted
+// after the message loop has let its timers run.
+juce::Image snapshotEditor (Processor& processor, int width);

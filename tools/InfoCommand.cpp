@@ -35,6 +35,7 @@ int runInfo (const juce::StringArray& arguments)
     info->setProperty ("vendor", description.manufacturerName);
     info->setProperty ("version", description.version);
     info->setProperty ("category", description.category);
+    info->setProperty ("uniqueId", juce::String::toHexString (description.uniqueId)); // the host's hash of the VST3 class id
     info->setProperty ("isInstrument", description.isInstrument);
     info->setProperty ("inputChannels", plugin.getTotalNumInputChannels());
     info->setProperty ("outputChannels", plugin.getTotalNumOutputChannels());

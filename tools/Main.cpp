@@ -26,11 +26,11 @@ int main (int argc, char* argv[])
     using Command = int (*) (const juce::StringArray&);
     const std::pair<const char*, Command> commands[] = {
         { "info", runInfo }, { "render", runRender }, { "state", runState }, { "editor", runEditor },
-        { "programme", runProgramme }, { "activity", runActivity }, { "snapshot", runSnapshot },
+        { "programme", runProgramme }, { "activity", runActivity }, { "snapshot", runSnapshot }, { "tour", runTour },
     };
     for (const auto& [name, run] : commands)
         if (command == name)
             return run (arguments);
 
-    return fail ("usage: vek-host info|render|state|editor <bundle> ... | render --product <id> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png>");
+    return fail ("usage: vek-host info|render|state|editor <bundle> ... | render --product <id> ... | programme <out.wav> | activity <in.wav> ... | snapshot --product <id> <out.png> | tour <folder>");
 }

@@ -4,10 +4,11 @@
 
 #include <memory>
 
-// Loads a VST3 bundle through JUCE's VST3 hosting, i.e. through the module's exported entry
-// points, exactly as a DAW would.
+// Loads a plug-in bundle through JUCE's hosting, exactly as a DAW would: a ".vst3" bundle through
+// the module's exported VST3 entry points, a ".lv2" bundle through its manifest and LV2 descriptor.
 struct LoadedPlugin
 {
+    std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };

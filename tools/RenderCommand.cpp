@@ -4,6 +4,7 @@
 #include "NoteInput.h"
 #include "PluginLoader.h"
 #include "RenderOptions.h"
+#include "RenderSupport.h"
 #include "SampleWriting.h"
 #include "plugin/Processor.h"
 
@@ -13,9 +14,9 @@
 #include <cmath>
 
 // vek-host render: processes an audio file through a product as a DAW's offline bounce does, or
-// plays an instrument from MIDI. The product is a built bundle loaded through its VST3 entry
-// points, or the Processor of any ProductId from the plug-in's shared code; both run through
-// the same processBlock path.
+// plays an instrument from MIDI. The product is a built bundle loaded as a host loads it (VST3 or
+// LV2), or the Processor of any ProductId from the plug-in's shared code; both run through the
+// same processBlock path.
 namespace
 {
 constexpr double instrumentSampleRate = 48000.0;
@@ -34,35 +35,29 @@ struct RenderInput
     juce::int64 frames = 0;
 };
 
-// Peak and RMS over every channel and frame.
-struct Level
+// The product a render runs: a loaded bundle (whose format outlives its instance), or the
+// Processor of a ProductId.
+struct RenderProduct
 {
-    float peak = 0.0f;
-    double sumOfSquares = 0.0;
-    juce::int64 samples = 0;
+    LoadedPlugin loaded;
+    std::unique_ptr<Processor> processor;
 
-    void add (const juce::AudioBuffer<float>& buffer, int frames)
+    juce::AudioProcessor* get() const
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < frames; ++i)
-            {
-                const float sample = buffer.getSample (channel, i);
-                peak = std::max (peak, std::abs (sample));
-                sumOfSquares += (double) sample * sample;
-            }
-        samples += (juce::int64) buffer.getNumChannels() * frames;
+        if (processor != nullptr)
+            return processor.get();
+        return loaded.instance.get();
     }
-    double rms() const { return samples > 0 ? std::sqrt (sumOfSquares / (double) samples) : 0.0; }
 };
 
-double toDb (double level) { return 20.0 * std::log10 (std::max (level, 1.0e-12)); }
-
-std::unique_ptr<juce::AudioProcessor> createProduct (const RenderRequest& request, juce::String& error)
+RenderProduct createProduct (const RenderRequest& request, juce::String& error)
 {
+    RenderProduct product;
     if (request.fromProduct())
-        return std::make_unique<Processor> (request.productId);
-    auto loaded = loadPlugin (request.positional[0], instrumentSampleRate, request.blockSize, error);
-    return std::move (loaded.instance);
+        product.processor = std::make_unique<Processor> (request.productId);
+    else
+        product.loaded = loadPlugin (request.positional[0], instrumentSampleRate, request.blockSize, error);
+    return product;
 }
 
 // Gives the product the channel count on its output and, for effects, the same on its input.
@@ -109,20 +104,6 @@ bool openFileInput (const juce::String& path, RenderInput& input, juce::String& 
     }
     return true;
 }
-
-// The events of the sequence that fall in [start, start + frames), at their sample offsets.
-void collectMidi (const juce::MidiMessageSequence& notes, int& next, juce::int64 start, int frames, double sampleRate, juce::MidiBuffer& midi)
-{
-    midi.clear();
-    for (; next < notes.getNumEvents(); ++next)
-    {
-        const auto& message = notes.getEventPointer (next)->message;
-        const auto frame = (juce::int64) std::llround (message.getTimeStamp() * sampleRate);
-        if (frame >= start + frames)
-            break;
-        midi.addEvent (message, (int) std::max<juce::int64> (0, frame - start));
-    }
-}
 } // namespace
 
 int runRender (const juce::StringArray& arguments)
@@ -134,7 +115,8 @@ int runRender (const juce::StringArray& arguments)
     if (request.positional.isEmpty() || (! request.fromProduct() && request.positional.size() < 2))
         return fail (renderUsage());
 
-    auto product = createProduct (request, error);
+    const auto created = createProduct (request, error);
+    auto* product = created.get();
     if (product == nullptr)
         return fail (error);
     const bool instrument = product->getBusCount (true) == 0;
@@ -166,6 +148,8 @@ int runRender (const juce::StringArray& arguments)
         return fail (error);
     if (request.impulsePath.isNotEmpty() && ! loadCabinetThroughState (*product, request.impulsePath, input.sampleRate, error))
         return fail (error);
+    if (request.bypassSeconds >= 0.0 && product->getBypassParameter() == nullptr)
+        return fail (product->getName() + " shows the host no bypass parameter");
     product->prepareToPlay (input.sampleRate, request.blockSize);
 
     juce::TemporaryFile temporary (outputFile);
@@ -197,13 +181,13 @@ int runRender (const juce::StringArray& arguments)
             buffer.clear();
         else if (! input.reader->read (&buffer, 0, (int) frames, position, true, input.channels > 1))
             return fail ("reading " + files[0] + " failed");
-        inputLevel.add (buffer, (int) frames);
+        inputLevel.add (buffer, 0, (int) frames);
         collectMidi (input.notes, nextNote, position, (int) frames, input.sampleRate, midi);
 
         const auto started = std::chrono::steady_clock::now();
         product->processBlock (buffer, midi);
         processing += std::chrono::steady_clock::now() - started;
-        outputLevel.add (buffer, (int) frames);
+        outputLevel.add (buffer, 0, (int) frames);
 
         if (! writeSamples (*writer, buffer, (int) frames))
             return fail ("writing " + outputFile.getFullPathName() + " failed");

@@ -1,9 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostSupport.h"
-#include "editor/Editor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "plugin/Processor.h"
 
 // vek-host snapshot: renders the Editor of any ProductId to a PNG without a host, from the
 // plug-in's shared code, after a couple of seconds of the demonstration programme have run
@@ -29,10 +27,7 @@ int runSnapshot (const juce::StringArray& arguments)
     processor.prepareToPlay (48000.0, 512);
     playProgramme (processor, 2.0);
 
-    Editor editor (processor);
-    editor.setSize (width, juce::roundToInt (width * editor.getDesignHeight() / 1100.0));
-    runMessageLoop (400);
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto image = snapshotEditor (processor, width);
     if (! writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (line.positional[0])))
         return fail ("cannot write " + line.positional[0]);
     std::cout << "{ \"width\": " << image.getWidth() << ", \"height\": " << image.getHeight() << " }" << std::endl;
