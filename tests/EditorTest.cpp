@@ -428,6 +428,7 @@ TEST (EditorProducts, OpeningAndClosingWhileAudioRuns)
     Processor processor (17);
     processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
+    float loudest = 0.0f; // over every block: the programme has silent stretches
     std::thread audio ([&] {
         Programme programme (48000.0, 4);
         juce::AudioBuffer<float> buffer (2, 256);
@@ -440,6 +441,7 @@ TEST (EditorProducts, OpeningAndClosingWhileAudioRuns)
                 buffer.setSample (0, i, frame.left), buffer.setSample (1, i, frame.right);
             }
             processor.processBlock (buffer, midi);
+            loudest = std::max (loudest, processor.outputPeak.load());
         }
     });
 
@@ -455,5 +457,5 @@ TEST (EditorProducts, OpeningAndClosingWhileAudioRuns)
     }
     running = false;
     audio.join();
-    EXPECT_GT (processor.outputPeak.load(), 0.0f);
+    EXPECT_GT (loudest, 0.0f);
 }
