@@ -1,6 +1,7 @@
 #include "plugin/CabinetImpulse.h"
 #include "plugin/FileFlows.h"
 #include "plugin/Processor.h"
+#include "support/FileFlowFixture.h"
 #include "support/FakeEngines.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,6 @@ struct ImpulseRecorder : RecordingEngine
     void setImpulseResponse (const std::vector<float>& samples) override { impulses.push_back (samples); }
 };
 
-struct Warning
-{
-    juce::String title, message;
-};
-std::vector<Warning> warnings;
-void recordWarning (const juce::String& title, const juce::String& message) { warnings.push_back ({ title, message }); }
-
 juce::MemoryBlock stateOf (Processor& processor)
 {
     juce::MemoryBlock blob;
@@ -76,26 +70,11 @@ juce::String encode (const std::vector<float>& samples)
     return bytes.getMemoryBlock().toBase64Encoding();
 }
 
-class Cabinet : public ::testing::Test
+class Cabinet : public FileFlowFixture
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-    WarningPresenter previous = nullptr;
     FakeEngineScope<ImpulseRecorder> fakes;
     juce::WavAudioFormat wav;
-
-    void SetUp() override
-    {
-        folder.createDirectory();
-        warnings.clear();
-        previous = substituteWarningPresenter (recordWarning);
-    }
-    void TearDown() override
-    {
-        substituteWarningPresenter (previous);
-        folder.deleteRecursively();
-    }
 
     juce::File wavFile (const char* name, double rate, const Channels& channels, int bits = 32)
     {

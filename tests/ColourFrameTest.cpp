@@ -125,10 +125,10 @@ TEST (ColourFrame, ParametersAreSanitisedPerRow)
         ColourSettings broken (id), beyond (id), clamped (id);
         for (int row = 0; row < defaults.descriptor.count; ++row)
         {
-            const auto& spec = defaults.descriptor.specs[row];
+            const auto& rowSpec = defaults.descriptor.specs[row];
             broken.set (row, row % 2 == 0 ? notANumber : (row % 3 == 0 ? infinity : -infinity));
-            beyond.set (row, row % 2 == 0 ? spec.maximum + 1e6f : spec.minimum - 3.0f);
-            clamped.set (row, row % 2 == 0 ? spec.maximum : spec.minimum);
+            beyond.set (row, row % 2 == 0 ? rowSpec.maximum + 1e6f : rowSpec.minimum - 3.0f);
+            clamped.set (row, row % 2 == 0 ? rowSpec.maximum : rowSpec.minimum);
         }
         ColourEngine a (id), b (id), c (id), d (id);
         const auto reference = run (a, in, defaults.values);

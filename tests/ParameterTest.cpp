@@ -35,21 +35,21 @@ TEST (ProductParameters, CatalogueValuesAreExact)
 
         for (int row = 0; row < descriptor.count; ++row)
         {
-            const auto& spec = descriptor.specs[row];
-            SCOPED_TRACE (juce::String (id) + " " + spec.id);
+            const auto& rowSpec = descriptor.specs[row];
+            SCOPED_TRACE (juce::String (id) + " " + rowSpec.id);
             auto* parameter = processor.getParameters()[row];
-            EXPECT_EQ (processor.parameters.getRawParameterValue (spec.id)->load(), spec.defaultValue);
-            EXPECT_EQ (shown (*parameter), juce::String (spec.defaultValue, 3));
-            EXPECT_EQ ((float) xml->getChildByAttribute ("id", spec.id)->getDoubleAttribute ("value"), spec.defaultValue);
+            EXPECT_EQ (processor.parameters.getRawParameterValue (rowSpec.id)->load(), rowSpec.defaultValue);
+            EXPECT_EQ (shown (*parameter), juce::String (rowSpec.defaultValue, 3));
+            EXPECT_EQ ((float) xml->getChildByAttribute ("id", rowSpec.id)->getDoubleAttribute ("value"), rowSpec.defaultValue);
 
             // Round values across the range: typed in, they read back as typed.
             for (const double fraction : { 0.0, 0.25, 0.5, 0.75, 1.0 })
             {
-                const double typed = std::round (spec.minimum + fraction * (spec.maximum - spec.minimum));
-                if (typed < spec.minimum || typed > spec.maximum)
+                const double typed = std::round (rowSpec.minimum + fraction * (rowSpec.maximum - rowSpec.minimum));
+                if (typed < rowSpec.minimum || typed > rowSpec.maximum)
                     continue;
                 parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (typed)));
-                EXPECT_EQ (processor.parameters.getRawParameterValue (spec.id)->load(), (float) typed) << typed;
+                EXPECT_EQ (processor.parameters.getRawParameterValue (rowSpec.id)->load(), (float) typed) << typed;
             }
         }
     }

@@ -1,19 +1,11 @@
 #include "plugin/FileFlows.h"
 #include "plugin/Processor.h"
+#include "support/FileFlowFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Warning
-{
-    juce::String title, message;
-};
-
-std::vector<Warning> warnings;
-
-void recordWarning (const juce::String& title, const juce::String& message) { warnings.push_back ({ title, message }); }
-
 std::vector<float> rawValues (Processor& processor)
 {
     std::vector<float> values;
@@ -22,26 +14,9 @@ std::vector<float> rawValues (Processor& processor)
     return values;
 }
 
-// Real files in a fresh temporary folder, and the warnings the flows would show.
-class Presets : public ::testing::Test
+class Presets : public FileFlowFixture
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-    WarningPresenter previous = nullptr;
-
-    void SetUp() override
-    {
-        folder.createDirectory();
-        warnings.clear();
-        previous = substituteWarningPresenter (recordWarning);
-    }
-    void TearDown() override
-    {
-        substituteWarningPresenter (previous);
-        folder.deleteRecursively();
-    }
-
     // Every row to the same normalised value, and bypass on.
     static void changeEverything (Processor& processor, float value)
     {

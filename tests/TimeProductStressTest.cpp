@@ -159,9 +159,9 @@ TEST_P (TimeProductAbuse, EveryParameterSweptPerFrameStaysFinite)
     {
         for (int row = 0; row < settings.descriptor.count; ++row)
         {
-            const auto& spec = settings.descriptor.specs[row];
+            const auto& rowSpec = settings.descriptor.specs[row];
             const double swing = std::sin (2.0 * 3.14159265358979 * (0.7 + 0.31 * row) * n / rate + row);
-            settings.values[(std::size_t) row] = static_cast<float> (spec.minimum + (spec.maximum - spec.minimum) * (0.5 + 0.6 * swing));
+            settings.values[(std::size_t) row] = static_cast<float> (rowSpec.minimum + (rowSpec.maximum - rowSpec.minimum) * (0.5 + 0.6 * swing));
         }
         if (n % 1009 == 0)
             settings.values[(std::size_t) (n % settings.descriptor.count)] = std::numeric_limits<float>::quiet_NaN();

@@ -224,16 +224,16 @@ TEST_P (Reverb, OutOfRangeAndNonFiniteParametersActAsClampedOrDefaultValues)
 
     for (int row = 0; row < descriptor.count; ++row)
     {
-        const auto& spec = descriptor.specs[row];
+        const auto& rowSpec = descriptor.specs[row];
         struct Case
         {
             float sent, meant;
         };
         const Case cases[] = {
-            { std::numeric_limits<float>::quiet_NaN(), spec.defaultValue },
-            { -std::numeric_limits<float>::infinity(), spec.defaultValue },
-            { 1.0e30f, spec.maximum },
-            { -1.0e30f, spec.minimum },
+            { std::numeric_limits<float>::quiet_NaN(), rowSpec.defaultValue },
+            { -std::numeric_limits<float>::infinity(), rowSpec.defaultValue },
+            { 1.0e30f, rowSpec.maximum },
+            { -1.0e30f, rowSpec.minimum },
         };
         for (const auto& c : cases)
         {
@@ -245,8 +245,8 @@ TEST_P (Reverb, OutOfRangeAndNonFiniteParametersActAsClampedOrDefaultValues)
             b.prepare (48000.0, 512);
             const auto outA = run (a, sent, (int) material.size(), [&] (int i) { return material[(std::size_t) i]; });
             const auto outB = run (b, meant, (int) material.size(), [&] (int i) { return material[(std::size_t) i]; });
-            ASSERT_EQ (outA.left, outB.left) << spec.id << " sent " << c.sent;
-            ASSERT_EQ (outA.right, outB.right) << spec.id << " sent " << c.sent;
+            ASSERT_EQ (outA.left, outB.left) << rowSpec.id << " sent " << c.sent;
+            ASSERT_EQ (outA.right, outB.right) << rowSpec.id << " sent " << c.sent;
         }
     }
 }

@@ -15,10 +15,10 @@ ColourEngine::ColourEngine (ProductId productId)
     const auto descriptor = buildColourDescriptor (productId);
     for (int row = 0; row < parameterCount; ++row)
     {
-        const auto& spec = descriptor.specs[row];
-        minimumValues[(std::size_t) row] = spec.minimum;
-        maximumValues[(std::size_t) row] = spec.maximum;
-        defaultValues[(std::size_t) row] = previousRawValues[(std::size_t) row] = parameterSlots[(std::size_t) row] = spec.defaultValue;
+        const auto& rowSpec = descriptor.specs[row];
+        minimumValues[(std::size_t) row] = rowSpec.minimum;
+        maximumValues[(std::size_t) row] = rowSpec.maximum;
+        defaultValues[(std::size_t) row] = previousRawValues[(std::size_t) row] = parameterSlots[(std::size_t) row] = rowSpec.defaultValue;
     }
     gainFromDb.fill (std::numeric_limits<float>::quiet_NaN());
     configure (sampleRate);

@@ -143,8 +143,8 @@ void TimeEngine::process (float& left, float& right, const float* values)
         std::memcpy (previousRawValues.data(), raw, rowBytes);
         for (int row = 0; row < descriptor.count; ++row)
         {
-            const auto& spec = descriptor.specs[row];
-            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], spec.minimum, spec.maximum) : spec.defaultValue;
+            const auto& rowSpec = descriptor.specs[row];
+            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
     }
     const float* p = parameterSlots.data();
