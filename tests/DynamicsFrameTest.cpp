@@ -1,9 +1,12 @@
 #include "engines/dynamics/BiquadSection.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/dynamics/Envelope.h"
+#include "engines/dynamics/GainComputer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <limits>
@@ -208,6 +211,43 @@ TEST (KneeCurve, ZeroQuadraticLinearAndContinuous)
     EXPECT_FLOAT_EQ (kneeReduction (3.0f, slope, width), slope * 3.0f);
     EXPECT_FLOAT_EQ (kneeReduction (2.999f, slope, width), kneeReduction (3.001f, slope, width) - slope * 0.002f);
     EXPECT_FLOAT_EQ (kneeReduction (10.0f, slope, width), 7.5f);
+}
+
+TEST (GainLawConversions, BaseTwoFormsMatchTheDecibelDefinitions)
+{
+    // Against 20 log10(a) and 10^(dB / 20) in double: a few float units in the last place at most,
+    // far inside the 0.1 dB the gain laws are held to; 0 dB and unity map to each other exactly.
+    double worstLevelDb = 0.0, worstGainRatio = 0.0;
+    for (double dB = -240.0; dB <= 60.0; dB += 0.01)
+    {
+        const float amplitude = static_cast<float> (std::pow (10.0, dB / 20.0));
+        worstLevelDb = std::max (worstLevelDb, std::fabs (levelDbBase2 (amplitude) - 20.0 * std::log10 (static_cast<double> (amplitude))));
+        const float dBf = static_cast<float> (dB);
+        worstGainRatio = std::max (worstGainRatio, std::fabs (gainFromDbBase2 (dBf) / std::pow (10.0, dBf / 20.0) - 1.0));
+    }
+    EXPECT_LT (worstLevelDb, 5e-5); // 240 dB x a few float units
+    EXPECT_LT (worstGainRatio, 2e-6);
+    EXPECT_EQ (levelDbBase2 (1.0f), 0.0f);
+    EXPECT_EQ (gainFromDbBase2 (0.0f), 1.0f);
+    EXPECT_FLOAT_EQ (levelDbBase2 (0.0f), -240.0f); // floored at 1e-12
+}
+
+TEST (GainLawConversions, TanhThroughExpm1MatchesTanh)
+{
+    // Over the arguments the saturators meet (tiny to far beyond saturation, both signs): within a
+    // few double units in the last place of tanh, exactly +-1 beyond 20, and odd.
+    double worstRelative = 0.0;
+    for (double magnitude = 1e-30; magnitude < 400.0; magnitude *= 1.001)
+        for (const double x : { magnitude, -magnitude })
+        {
+            const double expected = std::tanh (x);
+            worstRelative = std::max (worstRelative, std::fabs (tanhThroughExpm1 (x) - expected) / std::fabs (expected));
+        }
+    EXPECT_LT (worstRelative, 1e-15);
+    EXPECT_EQ (tanhThroughExpm1 (0.0), 0.0);
+    EXPECT_EQ (tanhThroughExpm1 (25.0), 1.0);
+    EXPECT_EQ (tanhThroughExpm1 (-std::numeric_limits<double>::infinity()), -1.0);
+    EXPECT_TRUE (std::isnan (tanhThroughExpm1 (std::nan (""))));
 }
 
 TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)

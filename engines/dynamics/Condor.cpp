@@ -62,7 +62,7 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
     if (limiterGain < 1e-12f)
         reduction = 240.0f;
     else if (limiterGain != previousGain) // a held gain keeps its reading
-        reduction = limiterGain < 1.0f ? -levelDb (limiterGain) : 0.0f;
+        reduction = limiterGain < 1.0f ? -levelDbBase2 (limiterGain) : 0.0f;
 
     condorWriteSlot = read;
     ++framesWritten;

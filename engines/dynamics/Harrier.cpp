@@ -24,12 +24,12 @@ DynamicsEngine::Frame DynamicsEngine::processHarrier (float inLeft, float inRigh
     detectorTimes.update (p[2], p[3], sampleRate);
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);
 
-    const float overshoot = levelDb (envelope[0]) - p[0];
+    const float overshoot = levelDbBase2 (envelope[0]) - p[0];
     const float slope = 1.0f - 1.0f / p[1];
     const float knee = p[5];
     const float cut = knee <= 0.0f ? slope * std::max (overshoot, 0.0f) : kneeReduction (overshoot, slope, knee);
 
-    const float gainLinear = cut == 0.0f ? 1.0f : gainFromDb (-cut);
+    const float gainLinear = cut == 0.0f ? 1.0f : gainFromDbBase2 (-cut);
     const float makeup = outputLevel.of (p[6]);
     return { inLeft * gainLinear * makeup, inRight * gainLinear * makeup, p[7] * 0.01f, cut };
 }

@@ -25,6 +25,8 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     detectorTimes.update (p[1], p[2], sampleRate);
     envelope[0] = followEnvelope (envelope[0], feedbackPeak, detectorTimes.attack, detectorTimes.release);
 
+    // The loop's level and gain are taken through log10f and powf themselves: the feedback makes
+    // every rounding difference persist, so the loop stays on its base-10 definition to the bit.
     float cut = (thresholdDb - levelDb (envelope[0])) * (p[3] - 1.0f);
     float gainLinear = 1.0f;
     if (cut >= 0.0f)

@@ -40,7 +40,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float rms = std::sqrt (envelope[0]);
     envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
-    const float overshoot = levelDb (rms) - p[1];
+    const float overshoot = levelDbBase2 (rms) - p[1];
     const float mu = std::exp (-std::max (overshoot, 0.0f) / 18.0f);
     const float ratio = (1.0f - mu) * 3.75f + 1.25f;
     const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
@@ -55,7 +55,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         const float release = parameterCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
         smoothed = followEnvelope (smoothed, target, release, release);
     }
-    const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDb (-smoothed);
+    const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
     const double k = p[5] * 3.0f + 1.0f;
     const float outputGain = outputLevel.of (p[6]);
@@ -64,9 +64,9 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     {
         const float y = u[channel] * gainLinear;
         double z = smoother[(std::size_t) channel];
-        const double half = std::tanh (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
+        const double half = tanhThroughExpm1 (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
         z += (half - z) * warmthSmoothing;
-        const double whole = std::tanh (y * k) / k;
+        const double whole = tanhThroughExpm1 (y * k) / k;
         z += (whole - z) * warmthSmoothing;
         // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
         // starts again from 0.

@@ -26,8 +26,8 @@ DynamicsEngine::Frame DynamicsEngine::processPlover (float inLeft, float inRight
     const float detected = std::max (std::fabs (band[0]), std::fabs (band[1]));
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);
 
-    const float cut = std::min (kneeReduction (levelDb (envelope[0]) - p[1], slope, kneeWidthDb), p[2]);
-    const float removed = 1.0f - (cut == 0.0f ? 1.0f : gainFromDb (-cut));
+    const float cut = std::min (kneeReduction (levelDbBase2 (envelope[0]) - p[1], slope, kneeWidthDb), p[2]);
+    const float removed = 1.0f - (cut == 0.0f ? 1.0f : gainFromDbBase2 (-cut));
 
     const float listen = p[3];
     const float input[2] = { inLeft, inRight };
