@@ -2,6 +2,7 @@
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace veksuite;
 
@@ -30,6 +32,13 @@ BiquadSection designed (int kind, double frequency, double q, double gainDb, dou
     BiquadSection section;
     designSection (section, kind, frequency, q, gainDb, sampleRate);
     return section;
+}
+
+std::uint32_t bits (float value)
+{
+    std::uint32_t result;
+    std::memcpy (&result, &value, sizeof (result));
+    return result;
 }
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -319,4 +328,49 @@ TEST (DynamicsFrame, MissingValueArrayRunsTheDefaults)
         ASSERT_EQ (r1, r2);
     }
     EXPECT_LT (withoutValues.bandGain (0), 0.0f);
+}
+
+TEST (DynamicsFrame, StillKnobsSoundExactlyAsKnobsMovedEveryFrame)
+{
+    // Products 2..10 refresh their coefficients and fixed gains only on frames whose values
+    // changed. A second engine gets values that change on every frame (Mix alternating between
+    // two values beyond its maximum, both clamped to 100 %), so it refreshes on every frame; its
+    // output and meter must match bit for bit, also across a step of every other knob.
+    struct Case
+    {
+        int product;
+        std::vector<float> before, after;
+        int mixRow;
+    };
+    const Case cases[] = {
+        { 2, { 12, 0.2f, 100, 4, -6, 0.25f, 100 }, { 6, 1, 300, 8, -3, 0.5f, 100 }, 6 },
+        { 3, { -30, 4, 10, 200, 80, 6, 0, 100 }, { -20, 8, 3, 80, 200, 0, 4, 100 }, 7 },
+        { 4, { 6, -24, 400, 0, 20, 0.3f, -3, 100 }, { 12, -18, 100, 4, 5, 0.8f, 0, 100 }, 7 },
+        { 5, { 60, 3, 250, 100, 8000, 0 }, { 20, 10, 80, 100, 3000, -4 }, 3 },
+        { 6, { 6, -6, 50, 100, 0, 100 }, { -6, 6, 80, 30, 3, 100 }, 5 },
+        { 7, { -12, 60, 20, 100, 1, 6, 8, 100 }, { -30, 20, 5, 40, 3, 2, 3, 100 }, 7 },
+        { 8, { 9000, -40, 9, 0, 1, 70, 100 }, { 5000, -30, 12, 0.3f, 3, 20, 100 }, 6 },
+        { 9, { -6, 5, 100, 6, 100 }, { -3, 2, 30, 12, 100 }, 4 },
+        { 10, { 180, 3500, -30, -30, -30, 3, 0, 100 }, { 400, 2000, -20, -36, -24, 6, 3, 100 }, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        DynamicsEngine still (c.product), moving (c.product);
+        still.prepare (48000.0, 512);
+        moving.prepare (48000.0, 512);
+        Programme programme (48000.0, 3);
+        for (int i = 0; i < 48000; ++i)
+        {
+            const auto& values = i < 24000 ? c.before : c.after;
+            auto jittered = values;
+            jittered[(std::size_t) c.mixRow] = 101.0f + static_cast<float> (i & 1);
+            const auto frame = programme.next();
+            float stillLeft = frame.left, stillRight = frame.right, movingLeft = frame.left, movingRight = frame.right;
+            still.process (stillLeft, stillRight, values.data());
+            moving.process (movingLeft, movingRight, jittered.data());
+            ASSERT_EQ (bits (stillLeft), bits (movingLeft)) << c.product << " frame " << i;
+            ASSERT_EQ (bits (stillRight), bits (movingRight)) << c.product << " frame " << i;
+            ASSERT_EQ (bits (still.gainReduction()), bits (moving.gainReduction())) << c.product << " frame " << i;
+        }
+    }
 }

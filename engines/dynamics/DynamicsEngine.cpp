@@ -39,6 +39,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
     designsCurrent = false;
+    parametersMoved = true;
     bells.fill (BellStage());
 
     if (product == 9)
@@ -82,6 +83,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
             parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
         ++parameterChanges;
+        parametersMoved = true;
     }
     const float* p = parameterSlots.data();
 
@@ -98,7 +100,10 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
         case 6: frame = processStarling (inLeft, inRight, p); break;
         case 7: frame = processHeron (inLeft, inRight, p); break;
         case 8: frame = processPlover (inLeft, inRight, p); break;
-        case 9: processCondor (inLeft, inRight, p, left, right); return;
+        case 9:
+            processCondor (inLeft, inRight, p, left, right);
+            parametersMoved = false;
+            return;
         case 10: frame = processMerlin (inLeft, inRight, p); break;
         case 17: frame = processTidewater (inLeft, inRight, p); break;
         case 11: frame = processGarnet (inLeft, inRight, p); break;
@@ -116,6 +121,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
     left = inLeft + (frame.left - inLeft) * frame.mix;
     right = inRight + (frame.right - inRight) * frame.mix;
     reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
+    parametersMoved = false;
 }
 
 float DynamicsEngine::bandGain (int band) const

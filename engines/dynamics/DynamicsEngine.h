@@ -133,6 +133,10 @@ private:
     std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
     float condorLookaheadMs = -1.0f;
     int condorWindowLimit = -1;
+    // True on a frame whose sanitised values differ from the previous frame's, and on the first
+    // frame after construction or prepare(): products 2..9 refresh their follower coefficients
+    // and fixed gains only then.
+    bool parametersMoved = true;
 
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
     // frames where the sanitised values changed (process() counts the changes); prepare()

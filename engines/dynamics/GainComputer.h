@@ -56,8 +56,11 @@ struct FollowerTimes
 {
     float attack = 0.0f, release = 0.0f;
 
+    // Called every frame: when nothing moved it costs three comparisons and stores nothing.
     void update (float attackMs, float releaseMs, double sampleRate)
     {
+        if (attackMs == cachedAttackMs && releaseMs == cachedReleaseMs && sampleRate == cachedRate)
+            return;
         if (attackMs != cachedAttackMs || sampleRate != cachedRate)
             attack = parameterCoefficient (attackMs, sampleRate);
         if (releaseMs != cachedReleaseMs || sampleRate != cachedRate)

@@ -27,14 +27,20 @@ constexpr float loudestMeanSquare = 1.0e4f;
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
 {
-    const float drive = ospreyDrive.of (p[0]);
-    const float balance = ospreyBalance.of (p[3] * 0.5f);
+    const float recovery = p[2];
+    if (parametersMoved)
+    {
+        ospreyDrive.of (p[0]);
+        ospreyBalance.of (p[3] * 0.5f);
+        detectorTimes.update (p[4], recovery, sampleRate);
+        ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
+        outputLevel.of (p[6]);
+    }
+    const float drive = ospreyDrive.gain;
+    const float balance = ospreyBalance.gain;
     const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
 
     // Mean square towards the RMS detector, then the programme level that slows the recovery.
-    const float recovery = p[2];
-    detectorTimes.update (p[4], recovery, sampleRate);
-    ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
     const float meanSquare = std::min (0.5f * (u[0] * u[0] + u[1] * u[1]), loudestMeanSquare);
     envelope[0] = followEnvelope (envelope[0], meanSquare, detectorTimes.attack, detectorTimes.release);
     const float rms = std::sqrt (envelope[0]);
@@ -58,7 +64,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
     const double k = p[5] * 3.0f + 1.0f;
-    const float outputGain = outputLevel.of (p[6]);
+    const float outputGain = outputLevel.gain;
     float wet[2];
     for (int channel = 0; channel < 2; ++channel)
     {

@@ -1,4 +1,5 @@
 #include "DynamicsEngine.h"
+#include "FilterStage.h"
 #include "GainComputer.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ DynamicsEngine::Frame DynamicsEngine::processPlover (float inLeft, float inRight
     float band[2] = { inLeft, inRight };
     filterStage (bandStage, BandPass, p[0], p[4], band[0], band[1]);
 
-    detectorTimes.update (detectorAttackMs, p[5], sampleRate);
+    if (parametersMoved)
+        detectorTimes.update (detectorAttackMs, p[5], sampleRate);
     const float detected = std::max (std::fabs (band[0]), std::fabs (band[1]));
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);
 
