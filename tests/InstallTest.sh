@@ -86,6 +86,10 @@ user_case() {
     check_installed "$HOME/.vst3" "$HOME/.lv2"
     [ "$(ls "$HOME/.vst3" | wc -l)" -eq $((${#bundles[@]} + 1)) ] || fail "unexpected bundles in ~/.vst3: $(ls "$HOME/.vst3")"
     cp "$manifest" "$scratch/first-manifest"
+    # The installed LV2 copy now stands in for the built bundle in any LV2 host; vek-host says so.
+    local note
+    note=$("$host" info "$(lv2_of "${bundles[0]}")" 2>&1 >/dev/null)
+    [[ $note == *"is also installed in a standard LV2 folder"* ]] || fail "no word of the installed copy: $note"
 
     output=$("$vek" install) || fail "second install: $output"
     expect_statuses "$output" unchanged "$HOME/.vst3" "$HOME/.lv2"
