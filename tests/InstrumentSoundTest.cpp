@@ -1,4 +1,5 @@
 #include "engines/instrument/Oscillators.h"
+#include "engines/instrument/WheelRotation.h"
 #include "support/InstrumentRig.h"
 #include "support/SignalAnalysis.h"
 
@@ -324,6 +325,77 @@ TEST (InstrumentSound, ChapelOneFootOnNote127ReadsTheLastWheel)
         const double level = std::abs (analysis::dftAt (rig.left, start, 32768, wheel175, sampleRate));
         const double expected = sampleRate > wheel175 / 0.45 ? 0.23 * 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt (0.5) : 0.0;
         EXPECT_NEAR (level, expected, 1e-3 * 0.23 * 0.35) << sampleRate;
+    }
+}
+
+TEST (InstrumentSound, ChapelWheelsFollowTheirPhasesThroughMinutesAndABend)
+{
+    // The wheel a note reads, modelled apart: its phase summed frame by frame and wrapped, its
+    // value the sine of that phase. A minute of playing with a bend halfway must leave the output
+    // on the model, in phase and in level.
+    InstrumentRig rig (60);
+    apply (rig, pureOrgan).set ("draw8", 8).set ("attack", 0.001f).engine.noteOn (96, 1.0f);
+    const double gain = 0.23 * 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt (0.5);
+    double phase = 0.0, worst = 0.0;
+    for (int half = 0; half < 2; ++half)
+    {
+        const double bend = half == 0 ? 0.0 : 1.0;
+        rig.engine.setPitchBend (static_cast<float> (bend));
+        const double increment = noteFrequency (96 + bend) / rate;
+        for (int block = 0; block < 300; ++block)
+        {
+            rig.left.clear();
+            rig.right.clear();
+            rig.render (4800);
+            for (std::size_t i = 0; i < rig.left.size(); ++i)
+            {
+                if (half + block > 0)
+                    worst = std::max (worst, std::abs (rig.left[i] - gain * std::sin (6.283185307179586 * phase)));
+                phase += increment;
+                phase -= std::floor (phase);
+            }
+        }
+    }
+    EXPECT_LT (worst, 1e-6 * gain);
+}
+
+TEST (InstrumentSound, EveryWheelRotationKernelMatchesThePortableOneExactly)
+{
+    constexpr std::size_t count = 37; // not a multiple of any vector width
+    struct Bank
+    {
+        std::vector<double> cosines, sines, stepCosines, stepSines, gains;
+        std::vector<float> values;
+    };
+    auto makeBank = [] {
+        Bank bank;
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const double angle = 0.37 * j, step = 0.011 * (j + 1);
+            bank.cosines.push_back (std::cos (angle));
+            bank.sines.push_back (std::sin (angle));
+            bank.stepCosines.push_back (std::cos (step));
+            bank.stepSines.push_back (std::sin (step));
+            bank.gains.push_back (j % 3 == 0 ? 0.0 : 1.0);
+        }
+        bank.values.assign (count, 0.0f);
+        return bank;
+    };
+    auto run = [&] (veksuite::RotateKernel kernel) {
+        Bank bank = makeBank();
+        for (int frame = 0; frame < 1000; ++frame)
+            kernel ({ bank.cosines.data(), bank.sines.data(), bank.stepCosines.data(), bank.stepSines.data(), bank.gains.data(), bank.values.data(), count });
+        return bank;
+    };
+    const Bank reference = run (veksuite::rotateKernel (0));
+    for (std::size_t j = 0; j < count; ++j) // 1000 turns of 0.011 (j + 1) radians from 0.37 j
+        ASSERT_NEAR (reference.sines[j], std::sin (0.37 * j + 11.0 * (j + 1)), 1e-12) << j;
+    for (int k = 1; k < veksuite::rotateKernelCount(); ++k)
+    {
+        const Bank other = run (veksuite::rotateKernel (k));
+        EXPECT_EQ (other.cosines, reference.cosines) << k;
+        EXPECT_EQ (other.sines, reference.sines) << k;
+        EXPECT_EQ (other.values, reference.values) << k;
     }
 }
 

@@ -55,10 +55,9 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     lfoPhase = 0.0;
     noteCounter = 0;
     noiseState = 6464791u;
-    wheelPhases.fill (0.0);
+    wheelCos.fill (1.0);
+    wheelSin.fill (0.0);
     wheelValues.fill (0.0f);
-    wheelValueFrame.fill (0);
-    wheelPhaseFrame.fill (1);
     wheelFrame = 0;
     smoother.fill (0.0f);
 
@@ -317,13 +316,16 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         default: break;
     }
 
+    // Product checks and the frame's length, hoisted: the voice writes below could alias them.
+    const bool mono = monophonic(), drums = product == thunderbox;
+    const double frameSeconds = 1.0 / sampleRate;
     float sumLeft = 0.0f, sumRight = 0.0f;
     for (auto& voice : voices)
     {
         if (! voice.sounding())
             continue;
 
-        if (! monophonic())
+        if (! mono)
             voice.pitch = voice.note;
         else
             voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
@@ -335,14 +337,14 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
             voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
         }
 
-        if (product != thunderbox && ! stepEnvelope (voice))
+        if (! drums && ! stepEnvelope (voice))
             continue;
         const auto sample = renderVoice (voice, voice.frequency);
         if (! voice.sounding()) // a drum voice that ended
             continue;
 
-        voice.time += 1.0 / sampleRate;
-        const float s = product == thunderbox ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
+        voice.time += frameSeconds;
+        const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
 
         if (sample.pan != lastPan)
         {

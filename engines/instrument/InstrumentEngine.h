@@ -70,8 +70,6 @@ private:
     VoiceSample renderSatinKeys (Voice& voice, double frequency);
     void refreshDrawbarGains();
     void beginChapelFrame();
-    void turnWheel (std::size_t j);
-    float wheelValue (int j);
     VoiceSample renderChapel (Voice& voice);
     VoiceSample renderThunderbox (Voice& voice);
     VoiceSample renderUndertow (Voice& voice, double frequency);
@@ -111,15 +109,12 @@ private:
     int skylineTable = 0, skylineFamily = 0;
     double skylineTableBlend = 0.0, skylineFamilyBlend = 0.0;
 
-    // Chapel: the shared tonewheels, their frequencies and the drawbar gains.
-    std::array<double, wheelCount> wheelPhases {}, noteFrequencies {};
+    // Chapel: the shared tonewheels, each a unit vector (cos, sin) at its angle 2 pi x phase,
+    // turned every frame by its per-frame rotation; their values, frequencies and the drawbar gains.
+    std::array<double, wheelCount> wheelCos {}, wheelSin {}, wheelStepCos {}, wheelStepSin {};
+    std::array<double, wheelCount> wheelAudible {}, noteFrequencies {};
     std::array<float, wheelCount> wheelValues {};
-    std::array<double, wheelCount> wheelIncrements {};
-    std::array<bool, wheelCount> wheelAudible {};
-    // The frame each wheel's value is for and the frame its phase was last brought to. Frame 1
-    // is the first processed frame, at which every phase is 0.
-    std::array<std::uint64_t, wheelCount> wheelValueFrame {}, wheelPhaseFrame {};
-    std::uint64_t wheelFrame = 0;
+    std::uint32_t wheelFrame = 0;
     std::array<float, 9> drawbarGains {};
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
