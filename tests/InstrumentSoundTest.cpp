@@ -423,6 +423,40 @@ TEST (InstrumentSound, SatinKeysWithTineZeroSoundsOnlyTheFundamental)
     }
 }
 
+TEST (InstrumentSound, SatinKeysModesFollowTheirPhasesThroughTheStrikeAndAMinute)
+{
+    // Tone 0 silences modes 1 to 3, but mode 1 still drives the strike on the fundamental. Modelled
+    // apart: both phases summed frame by frame and wrapped, then the design's formula with the
+    // pickup at drive 0 and no tremolo; the envelope holds 1 once the attack is over.
+    InstrumentRig rig (59);
+    rig.set ("tone", 0.0f).set ("tine", 1.0f).set ("inharmonic", 0.0f).set ("tremdepth", 0.0f).set ("drive", 0.0f);
+    rig.set ("attack", 0.001f).set ("decay", 12.0f).set ("sustain", 1.0f);
+    rig.engine.noteOn (72, 1.0f);
+    const double frequency = noteFrequency (72), gain = 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt ((1.0 - 0.05) / 2.0);
+    double phase0 = 0.0, phase1 = 0.0, worst = 0.0;
+    long frame = 0;
+    for (int block = 0; block < 600; ++block)
+    {
+        rig.left.clear();
+        rig.render (4800);
+        for (float sample : rig.left)
+        {
+            const double t = frame / rate;
+            const double strike = 2.0 * std::sin (6.283185307179586 * phase1) * std::exp (-6.0 * t);
+            const double expected = gain * std::tanh (std::sin (6.283185307179586 * phase0 + strike) * std::exp (-t / 12.0));
+            if (frame >= 480) // past the attack
+                worst = std::max (worst, std::abs (sample - expected));
+            for (auto [phase, ratio] : { std::pair<double*, double> { &phase0, 1.0 }, { &phase1, 2.0 } })
+            {
+                *phase += ratio * frequency / rate;
+                *phase -= std::floor (*phase);
+            }
+            ++frame;
+        }
+    }
+    EXPECT_LT (worst, 1e-6 * gain);
+}
+
 TEST (InstrumentSound, PolyBlepSawAliasesFarLessThanANaiveSaw)
 {
     // A saw at note 100 (2637 Hz): what is not within a few bins of a harmonic has folded back.

@@ -48,7 +48,7 @@ void InstrumentEngine::beginChapelFrame()
 
     rotateBank ({ wheelCos.data(), wheelSin.data(), wheelStepCos.data(), wheelStepSin.data(), wheelAudible.data(), wheelValues.data(), wheelCount });
 
-    if (++wheelFrame % 1024 == 0)
+    if (frameCounter % 1024 == 0)
         for (std::size_t j = 0; j < wheelCount; ++j)
         {
             // One Newton step towards length 1; the length is within 1e-12 of it here.

@@ -58,7 +58,7 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     wheelCos.fill (1.0);
     wheelSin.fill (0.0);
     wheelValues.fill (0.0f);
-    wheelFrame = 0;
+    frameCounter = 0;
     smoother.fill (0.0f);
 
     for (int i = 0; i < wheelCount; ++i)
@@ -239,6 +239,13 @@ void InstrumentEngine::refreshConstants()
     switch (product)
     {
         case regent: detune = std::pow (2.0, p[6] / 2400.0); break;
+        case satinKeys:
+            for (int i = 0; i < 4; ++i)
+            {
+                modeRates[(std::size_t) i] = (1.0 + 1.8 * i) / p[2];
+                modeWeights[(std::size_t) i] = i == 0 ? 1.0 : static_cast<double> (p[6]) * p[5] / (i + 1);
+            }
+            break;
         case chapel: refreshDrawbarGains(); break;
         case thunderbox:
             kitPitch = std::pow (2.0, p[5] / 12.0);
@@ -303,13 +310,19 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
     if (! prepared || descriptor.count == 0)
         return;
     sanitise (values);
+    ++frameCounter;
 
     const int rateRow = lfoRateRow (product);
     if (rateRow >= 0)
         advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
     switch (product)
     {
-        case regent: vibrato = std::pow (2.0, sineOf (lfoPhase) * p[13] / 12.0); break;
+        case regent:
+        {
+            const double vibrato = std::pow (2.0, sineOf (lfoPhase) * p[13] / 12.0);
+            regentSteps = { vibrato / detune / sampleRate, vibrato * detune / sampleRate };
+            break;
+        }
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
@@ -320,8 +333,10 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
     const bool mono = monophonic(), drums = product == thunderbox;
     const double frameSeconds = 1.0 / sampleRate;
     float sumLeft = 0.0f, sumRight = 0.0f;
-    for (auto& voice : voices)
+    const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
+    for (auto voiceIt = voices.begin(); voiceIt != activeVoices; ++voiceIt)
     {
+        auto& voice = *voiceIt;
         if (! voice.sounding())
             continue;
 
@@ -346,14 +361,22 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         voice.time += frameSeconds;
         const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
 
-        if (sample.pan != lastPan)
+        if (sample.pan != voice.pan)
         {
-            lastPan = sample.pan;
-            lastPanLeft = std::sqrt ((1.0f - sample.pan) / 2.0f);
-            lastPanRight = std::sqrt ((1.0f + sample.pan) / 2.0f);
+            // Each voice keeps the gains of its own pan (a fixed spread by note) and the engine
+            // those of the last pan seen (a pan shared by every voice, moving every frame).
+            if (sample.pan != lastPan)
+            {
+                lastPan = sample.pan;
+                lastPanLeft = std::sqrt ((1.0f - sample.pan) / 2.0f);
+                lastPanRight = std::sqrt ((1.0f + sample.pan) / 2.0f);
+            }
+            voice.pan = lastPan;
+            voice.panLeft = lastPanLeft;
+            voice.panRight = lastPanRight;
         }
-        sumLeft += lastPanLeft * s;
-        sumRight += lastPanRight * s;
+        sumLeft += voice.panLeft * s;
+        sumRight += voice.panRight * s;
     }
 
     if (product == bronze || product == undertow)

@@ -82,6 +82,7 @@ private:
     bool prepared = false;
     std::uint64_t noteCounter = 0;
     std::uint32_t noiseState = 6464791u;
+    std::uint32_t frameCounter = 0; // frames processed: paces the occasional upkeep of rotating oscillators
     std::array<Voice, voiceCount> voices {};
 
     // The monophonic note stack: the stamp (0 = not held) and velocity of every held key.
@@ -100,8 +101,10 @@ private:
     // Pan gains of the last pan value seen.
     float lastPan = 0.0f, lastPanLeft = 0.70710678f, lastPanRight = 0.70710678f;
 
-    // Regent: vibrato of the current frame and the oscillators' detune factor.
-    double vibrato = 1.0, detune = 1.0;
+    // Regent: the oscillators' detune factor and, for the current frame, each oscillator's
+    // increment per hertz (vibrato and detune over the rate).
+    double detune = 1.0;
+    std::array<double, 2> regentSteps {};
 
     // Skyline: 3 families x 3 tables x 8 levels x 1025 samples, the current table blend.
     static constexpr int tableLength = 1024;
@@ -114,7 +117,6 @@ private:
     std::array<double, wheelCount> wheelCos {}, wheelSin {}, wheelStepCos {}, wheelStepSin {};
     std::array<double, wheelCount> wheelAudible {}, noteFrequencies {};
     std::array<float, wheelCount> wheelValues {};
-    std::uint32_t wheelFrame = 0;
     std::array<float, 9> drawbarGains {};
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
@@ -122,8 +124,9 @@ private:
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
 
-    // Satin Keys: tremolo gain of the current frame.
+    // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
+    std::array<double, 4> modeRates {}, modeWeights {};
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};
