@@ -50,12 +50,7 @@ void InstrumentEngine::beginChapelFrame()
 
     if (frameCounter % 1024 == 0)
         for (std::size_t j = 0; j < wheelCount; ++j)
-        {
-            // One Newton step towards length 1; the length is within 1e-12 of it here.
-            const double correction = 1.5 - 0.5 * (wheelCos[j] * wheelCos[j] + wheelSin[j] * wheelSin[j]);
-            wheelCos[j] *= correction;
-            wheelSin[j] *= correction;
-        }
+            renormalise (wheelCos[j], wheelSin[j]);
 
     rotaryPan = static_cast<float> (0.7 * p[19] * sineOf (lfoPhase));
 }

@@ -49,19 +49,10 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderSatinKeys (Voice& voice, d
         sum += (i == 0 ? fundamental : voice.modeSin[i]) * modeWeights[(std::size_t) i] * decay;
     }
     for (int i = 0; i < 4; ++i)
-    {
-        const double c = voice.modeCos[i], s = voice.modeSin[i];
-        voice.modeCos[i] = c * voice.stepCos[i] - s * voice.stepSin[i];
-        voice.modeSin[i] = s * voice.stepCos[i] + c * voice.stepSin[i];
-    }
+        turn (voice.modeCos[i], voice.modeSin[i], voice.stepCos[i], voice.stepSin[i]);
     if (frameCounter % 1024 == 0)
         for (int i = 0; i < 4; ++i)
-        {
-            // One Newton step towards length 1; the length is within 1e-12 of it here.
-            const double correction = 1.5 - 0.5 * (voice.modeCos[i] * voice.modeCos[i] + voice.modeSin[i] * voice.modeSin[i]);
-            voice.modeCos[i] *= correction;
-            voice.modeSin[i] *= correction;
-        }
+            renormalise (voice.modeCos[i], voice.modeSin[i]);
 
     const double drive = p[10];
     const float y = static_cast<float> (saturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));

@@ -1,4 +1,5 @@
 #include "WheelRotation.h"
+#include "Oscillators.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     #define VEK_ROTATE_DISPATCH 1
@@ -20,9 +21,7 @@ inline void rotate (const RotatingBank& bank)
     for (std::size_t j = 0; j < bank.count; ++j)
     {
         values[j] = static_cast<float> (sines[j] * bank.gains[j]);
-        const double c = cosines[j], s = sines[j];
-        cosines[j] = c * bank.stepCosines[j] - s * bank.stepSines[j];
-        sines[j] = s * bank.stepCosines[j] + c * bank.stepSines[j];
+        turn (cosines[j], sines[j], bank.stepCosines[j], bank.stepSines[j]);
     }
 }
 
