@@ -40,6 +40,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
     designsCurrent = false;
     bells.fill (BellStage());
+    stagePairs.fill (SectionPair());
 
     if (product == 9)
     {
