@@ -41,6 +41,7 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     designsCurrent = false;
     parametersMoved = true;
     bells.fill (BellStage());
+    stagePairs.fill (SectionPair());
 
     if (product == 9)
     {
