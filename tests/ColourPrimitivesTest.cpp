@@ -196,6 +196,26 @@ TEST (ColourDelayLine, WholeAndFractionalReadsWrapAround)
     EXPECT_EQ (line.readFractional (0, 4.5), 0.0f);
 }
 
+// Reading both channels at one delay gives each channel's own read, wrap-around included.
+TEST (ColourDelayLine, PairReadMatchesTheReadOfEachChannel)
+{
+    DelayLine line;
+    line.resize (10);
+    for (int n = 0; n < 17; ++n)
+    {
+        line.write (0, static_cast<float> (n * n));
+        line.write (1, static_cast<float> (3 - 2 * n));
+        line.advance();
+    }
+    for (double delay : { 0.0, 0.25, 3.5, 8.75, 9.5, 12.25, -0.5 })
+    {
+        float left = 0.0f, right = 0.0f;
+        line.readFractionalPair (delay, left, right);
+        EXPECT_EQ (left, line.readFractional (0, delay)) << delay;
+        EXPECT_EQ (right, line.readFractional (1, delay)) << delay;
+    }
+}
+
 // With the identity curve the drive stage is linear: linear interpolation to 4 fs (a triangle of
 // half-width 4), two one-poles at 0.42 fs, and every fourth point kept. A sine at w comes out with
 // gain (1/4) sum_r T(W_r) L(W_r)^2 over its four images W_r = (w + 2 pi r) / 4.

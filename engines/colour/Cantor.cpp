@@ -33,12 +33,12 @@ void Cantor::process (float& left, float& right, const float* p, float& dryLeft,
         phasors = {};
     dryLeft = shifter.dry (0);
     dryRight = shifter.dry (1);
-    std::array<float, 2> windows;
+    float voices[2][2]; // voice, channel
     for (std::size_t v = 0; v < 2; ++v)
     {
         ratios[v] = PitchShifter::glideTowards (ratios[v], targets[v], glide);
         phasors[v] = shifter.nextPhasor (phasors[v], ratios[v]);
-        windows[v] = PitchShifter::crossfade (phasors[v]);
+        shifter.shifted (phasors[v], PitchShifter::crossfade (phasors[v]), voices[v]);
     }
 
     float* channel[2] = { &left, &right };
@@ -46,7 +46,7 @@ void Cantor::process (float& left, float& right, const float* p, float& dryLeft,
     {
         float sum = 0.0f;
         for (int v = 0; v < 2; ++v)
-            sum += shifter.shifted (c, phasors[(std::size_t) v], windows[(std::size_t) v]) * (v == c ? 1.0f : 1.0f - p[4]);
+            sum += voices[v][c] * (v == c ? 1.0f : 1.0f - p[4]);
         *channel[c] = 0.6f * sum;
     }
     shifter.advance();

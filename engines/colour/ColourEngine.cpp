@@ -62,12 +62,10 @@ void ColourEngine::resetSignalState()
         channel = {};
 }
 
-void ColourEngine::sanitise (const float* values)
+// Whether the raw values differ (bit for bit) from the previous frame's: the one check a frame
+// makes while the knobs are still, so it stays inline and branch-free over the rows.
+bool ColourEngine::parametersDiffer (const float* raw) const
 {
-    // Only when the raw values differ (bit for bit) from the previous frame's: non-finite values
-    // become the row default, finite ones are clamped to the row range.
-    const float* raw = values != nullptr ? values : defaultValues.data();
-    const auto rowBytes = sizeof (float) * (std::size_t) parameterCount;
     std::uint32_t differingBits = 0;
     for (std::size_t row = 0; row < (std::size_t) parameterCount; ++row)
     {
@@ -76,9 +74,13 @@ void ColourEngine::sanitise (const float* values)
         std::memcpy (&before, &previousRawValues[row], sizeof (before));
         differingBits |= now ^ before;
     }
-    if (differingBits == 0)
-        return;
-    std::memcpy (previousRawValues.data(), raw, rowBytes);
+    return differingBits != 0;
+}
+
+// Non-finite values become the row default, finite ones are clamped to the row range.
+void ColourEngine::sanitise (const float* raw)
+{
+    std::memcpy (previousRawValues.data(), raw, sizeof (float) * (std::size_t) parameterCount);
     for (std::size_t row = 0; row < (std::size_t) parameterCount; ++row)
         parameterSlots[row] = std::isfinite (raw[row]) ? std::clamp (raw[row], minimumValues[row], maximumValues[row]) : defaultValues[row];
     parametersMoved = true;
@@ -100,7 +102,9 @@ bool ColourEngine::statesFinite() const
 
 void ColourEngine::process (float& left, float& right, const float* values)
 {
-    sanitise (values);
+    const float* raw = values != nullptr ? values : defaultValues.data();
+    if (parametersDiffer (raw))
+        sanitise (raw);
     const float* p = parameterSlots.data();
 
     const float inLeft = std::isfinite (left) ? left : 0.0f;

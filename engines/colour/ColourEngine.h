@@ -66,7 +66,8 @@ private:
     void configure (double newSampleRate);
     void resetSignalState();
     void prepareOwnProduct();
-    void sanitise (const float* values);
+    bool parametersDiffer (const float* raw) const;
+    void sanitise (const float* raw);
     // 10^(dB / 20) of a row, in single precision, recomputed only when the row's value changes.
     float decibelGain (int row)
     {

@@ -15,28 +15,38 @@ constexpr float halfPi = 1.57079632679489662f;
 
 namespace detail
 {
-// e^x - 1 for |x| <= 80, with k the integer nearest to x / ln 2 (passed as x log2(e) +- 0.5).
-inline float expMinusOne (float x, float roundedScaled)
+constexpr float log2e = 1.44269504088896341f;
+
+// e^x - 1 for |x| <= 80 (callers clamp). Adding 1.5 x 2^23 rounds x log2(e) to the nearest
+// integer k in the low mantissa bits, without a round trip through the integer unit.
+inline float expMinusOneOfClamped (float x)
 {
+    constexpr float shifter = 12582912.0f; // 1.5 x 2^23
     constexpr float ln2High = 0.693145751953125f; // ln 2 split so that k * ln2High is exact
     constexpr float ln2Low = 1.42860682030941723e-6f;
 
-    // x = k ln 2 + r with |r| <= ln 2 / 2.
-    const auto k = static_cast<std::int32_t> (roundedScaled);
-    const float kf = static_cast<float> (k);
-    const float r = (x - kf * ln2High) - kf * ln2Low;
+    const float shifted = x * log2e + shifter;
+    const float kf = shifted - shifter;
+    const float r = (x - kf * ln2High) - kf * ln2Low; // x = k ln 2 + r, |r| <= ln 2 / 2
 
-    // e^r - 1 by its Taylor series to r^7 (truncation below 6e-9 for |r| <= 0.347).
-    const float p = r * (1.0f + r * (1.0f / 2 + r * (1.0f / 6 + r * (1.0f / 24 + r * (1.0f / 120 + r * (1.0f / 720 + r * (1.0f / 5040)))))));
+    // e^r - 1 = r q(r) by its Taylor series to r^7 (truncation below 6e-9 for |r| <= 0.347),
+    // evaluated in pairs of terms so that the chain of dependent operations stays short.
+    const float r2 = r * r;
+    const float r4 = r2 * r2;
+    const float low = (1.0f + r * (1.0f / 2)) + r2 * (1.0f / 6 + r * (1.0f / 24));
+    const float high = (1.0f / 120 + r * (1.0f / 720)) + r2 * (1.0f / 5040);
+    const float p = r * (low + r4 * high);
 
-    // e^x - 1 = 2^k (p + 1) - 1 = 2^k p + (2^k - 1); both terms are exact scalings for k = 0.
-    const std::int32_t bits = (k + 127) << 23;
+    // 2^k from k's bits (the shifter leaves k + 2^22 in the low 23 bits, k in -128..127).
+    std::uint32_t shiftedBits;
+    std::memcpy (&shiftedBits, &shifted, sizeof (shiftedBits));
+    const std::uint32_t bits = (shiftedBits - 0x4B400000u + 127u) << 23;
     float twoToK;
     std::memcpy (&twoToK, &bits, sizeof (twoToK));
+
+    // e^x - 1 = 2^k (p + 1) - 1 = 2^k p + (2^k - 1); both terms are exact scalings for k = 0.
     return twoToK * p + (twoToK - 1.0f);
 }
-
-constexpr float log2e = 1.44269504088896341f;
 } // namespace detail
 
 // e^x - 1, accurate near 0 as well. The argument is limited to +-80 (NaN counts as -80).
@@ -44,8 +54,7 @@ inline float expMinusOne (float x)
 {
     x = x < 80.0f ? x : 80.0f;
     x = x > -80.0f ? x : -80.0f;
-    const float scaled = x * detail::log2e;
-    return detail::expMinusOne (x, scaled + std::copysign (0.5f, scaled));
+    return detail::expMinusOneOfClamped (x);
 }
 
 // tanh x = sign(x) e / (e + 2) with e = e^(2|x|) - 1; |x| above 40 (and NaN) give +-1.
@@ -53,7 +62,7 @@ inline float tanhOf (float x)
 {
     float twice = 2.0f * std::fabs (x);
     twice = twice < 80.0f ? twice : 80.0f;
-    const float e = detail::expMinusOne (twice, twice * detail::log2e + 0.5f);
+    const float e = detail::expMinusOneOfClamped (twice);
     return std::copysign (e / (e + 2.0f), x);
 }
 

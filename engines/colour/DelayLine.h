@@ -40,6 +40,27 @@ public:
     // The buffer read at position writeIndex - delay, interpolated linearly between neighbours.
     float readFractional (int channel, double delay) const
     {
+        const Position at = positionOf (delay);
+        return interpolate (buffers[channel], at);
+    }
+
+    // Both channels read at the same fractional delay: the position is worked out once.
+    void readFractionalPair (double delay, float& left, float& right) const
+    {
+        const Position at = positionOf (delay);
+        left = interpolate (buffers[0], at);
+        right = interpolate (buffers[1], at);
+    }
+
+private:
+    struct Position
+    {
+        int whole, next;
+        double fraction;
+    };
+
+    Position positionOf (double delay) const
+    {
         const int n = length();
         double position = writeIndex - delay;
         while (position < 0.0)
@@ -47,14 +68,17 @@ public:
         while (position >= n)
             position -= n;
         const int whole = static_cast<int> (position);
-        const auto& buffer = buffers[channel];
-        const float here = buffer[(std::size_t) whole];
-        const float next = buffer[(std::size_t) (whole + 1 < n ? whole + 1 : 0)];
-        // In double, so that neighbours of opposite sign near the float limit cannot overflow.
-        return static_cast<float> (here + (position - whole) * (static_cast<double> (next) - here));
+        return { whole, whole + 1 < n ? whole + 1 : 0, position - whole };
     }
 
-private:
+    static float interpolate (const std::vector<float>& buffer, const Position& at)
+    {
+        const float here = buffer[(std::size_t) at.whole];
+        const float next = buffer[(std::size_t) at.next];
+        // In double, so that neighbours of opposite sign near the float limit cannot overflow.
+        return static_cast<float> (here + at.fraction * (static_cast<double> (next) - here));
+    }
+
     std::vector<float> buffers[2];
     int writeIndex = 0;
 };

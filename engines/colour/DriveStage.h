@@ -41,13 +41,18 @@ public:
 
         // The states are flushed once per frame: four steps shrink a state by at most 0.52^4, so
         // one that was at least 1e-20 cannot reach the denormal range before its flush.
-        const double step = smoothing.step;
+        // y += (1 - a) (x - y) as a y + (1 - a) x: the same in double precision up to its last
+        // bit, with the product of the input off the chain that carries the state.
+        const double step = smoothing.step, keep = 1.0 - step;
+        double input[8];
+        for (int i = 0; i < 8; ++i)
+            input[i] = step * shaped[i];
         float f[2] = { first[0], first[1] }, s[2] = { second[0], second[1] };
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 2; ++c) // the two channels side by side
             {
-                f[c] = static_cast<float> (f[c] + step * (shaped[2 * k + c] - f[c]));
-                s[c] = static_cast<float> (s[c] + step * (f[c] - s[c]));
+                f[c] = static_cast<float> (keep * f[c] + input[2 * k + c]);
+                s[c] = static_cast<float> (keep * s[c] + step * f[c]);
             }
         for (int c = 0; c < 2; ++c)
         {

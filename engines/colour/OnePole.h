@@ -34,10 +34,11 @@ private:
     double cutoff = -1.0, rate = 0.0;
 };
 
-// y += (1 - a) (x - y); returns the new state.
+// y += (1 - a) (x - y), evaluated as a y + (1 - a) x: the same in double precision up to its
+// last bit, with the input's product off the chain that carries the state. Returns the new state.
 inline float lowPass (float& state, float x, double step)
 {
-    state = flushed (static_cast<float> (state + step * (x - state)));
+    state = flushed (static_cast<float> ((1.0 - step) * state + step * x));
     return state;
 }
 

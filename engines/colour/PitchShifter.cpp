@@ -31,12 +31,15 @@ float PitchShifter::dry (int c) const
     return lines.readWhole (c, latencySamples);
 }
 
-float PitchShifter::shifted (int c, double phasor, float window) const
+void PitchShifter::shifted (double phasor, float window, float (&out)[2]) const
 {
     double other = phasor + 0.5;
     other -= std::floor (other);
-    return lines.readFractional (c, phasor * windowLength + baseDelay) * window
-           + lines.readFractional (c, other * windowLength + baseDelay) * (1.0f - window);
+    float first[2], second[2];
+    lines.readFractionalPair (phasor * windowLength + baseDelay, first[0], first[1]);
+    lines.readFractionalPair (other * windowLength + baseDelay, second[0], second[1]);
+    for (int c = 0; c < 2; ++c)
+        out[c] = first[c] * window + second[c] * (1.0f - window);
 }
 
 void PitchShifter::advance()

@@ -20,8 +20,9 @@ public:
     void write (float left, float right);
     // The input of channel c latency frames ago.
     float dry (int c) const;
-    // Both taps of a voice at the phasor, crossfaded; window is 0.5 - 0.5 cos(2 pi phasor).
-    float shifted (int c, double phasor, float window) const;
+    // Both taps of a voice at the phasor, crossfaded, for each channel; window is
+    // 0.5 - 0.5 cos(2 pi phasor).
+    void shifted (double phasor, float window, float (&out)[2]) const;
     // After both channels: the write index moves on.
     void advance();
     // Whether every sample in the lines is silence, so that no tap can be heard whatever its phasor.

@@ -53,9 +53,10 @@ void Plumbline::process (float& left, float& right, const float* p, float& dryLe
     }
     else
     {
-        const float window = PitchShifter::crossfade (phasor);
-        left = shifter.shifted (0, phasor, window);
-        right = shifter.shifted (1, phasor, window);
+        float wet[2];
+        shifter.shifted (phasor, PitchShifter::crossfade (phasor), wet);
+        left = wet[0];
+        right = wet[1];
     }
     shifter.advance();
 }

@@ -16,8 +16,8 @@ void ColourEngine::readTape (Frame& frame, float depth)
     {
         tape.write (c, frame.wet[c]);
         frame.dry[c] = tape.readWhole (c, latency);
-        frame.wet[c] = tape.readFractional (c, delay);
     }
+    tape.readFractionalPair (delay, frame.wet[0], frame.wet[1]);
     tape.advance();
 }
 
