@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
 
 using namespace veksuite::colour;
 
@@ -172,6 +173,14 @@ TEST (ColourNoise, XorshiftSequenceFromItsSeed)
     EXPECT_NEAR (squares / 100000.0, 1.0 / 3.0, 0.01); // uniform on [-1, 1)
 }
 
+// Both channels' reads at one fractional delay (sample n holds n on the left and -n on the right).
+static std::pair<float, float> readPair (const DelayLine& line, double delay)
+{
+    float left = 0.0f, right = 0.0f;
+    line.readFractionalPair (delay, left, right);
+    return { left, right };
+}
+
 TEST (ColourDelayLine, WholeAndFractionalReadsWrapAround)
 {
     DelayLine line;
@@ -186,34 +195,22 @@ TEST (ColourDelayLine, WholeAndFractionalReadsWrapAround)
     EXPECT_EQ (line.readWhole (0, 0), 22.0f);
     EXPECT_EQ (line.readWhole (0, 9), 13.0f);
     EXPECT_EQ (line.readWhole (1, 4), -18.0f);
-    EXPECT_FLOAT_EQ (line.readFractional (0, 2.25), 19.75f);
-    EXPECT_FLOAT_EQ (line.readFractional (1, 7.5), -14.5f);
-    EXPECT_EQ (line.readFractional (0, 3.0), 19.0f);
-    // Beyond the oldest sample the read interpolates towards the newest (the buffer is circular).
-    EXPECT_FLOAT_EQ (line.readFractional (0, 9.5), 0.5f * 13.0f + 0.5f * 22.0f);
+    const struct { double delay; float left; } reads[] = {
+        { 2.25, 19.75f }, { 7.5, 14.5f }, { 3.0, 19.0f }, { 0.0, 22.0f },
+        // Beyond the oldest sample the read interpolates towards the newest (the buffer is circular).
+        { 9.5, 0.5f * 13.0f + 0.5f * 22.0f },
+        // Delays outside 0..length wrap round the buffer.
+        { 12.25, 19.75f }, { -0.5, 0.5f * 22.0f + 0.5f * 13.0f },
+    };
+    for (const auto& read : reads)
+    {
+        const auto [left, right] = readPair (line, read.delay);
+        EXPECT_FLOAT_EQ (left, read.left) << read.delay;
+        EXPECT_FLOAT_EQ (right, -read.left) << read.delay;
+    }
 
     line.clear();
-    EXPECT_EQ (line.readFractional (0, 4.5), 0.0f);
-}
-
-// Reading both channels at one delay gives each channel's own read, wrap-around included.
-TEST (ColourDelayLine, PairReadMatchesTheReadOfEachChannel)
-{
-    DelayLine line;
-    line.resize (10);
-    for (int n = 0; n < 17; ++n)
-    {
-        line.write (0, static_cast<float> (n * n));
-        line.write (1, static_cast<float> (3 - 2 * n));
-        line.advance();
-    }
-    for (double delay : { 0.0, 0.25, 3.5, 8.75, 9.5, 12.25, -0.5 })
-    {
-        float left = 0.0f, right = 0.0f;
-        line.readFractionalPair (delay, left, right);
-        EXPECT_EQ (left, line.readFractional (0, delay)) << delay;
-        EXPECT_EQ (right, line.readFractional (1, delay)) << delay;
-    }
+    EXPECT_EQ (readPair (line, 4.5), std::make_pair (0.0f, 0.0f));
 }
 
 // With the identity curve the drive stage is linear: linear interpolation to 4 fs (a triangle of

@@ -37,14 +37,8 @@ public:
         return buffers[channel][(std::size_t) (index < 0 ? index + length() : index)];
     }
 
-    // The buffer read at position writeIndex - delay, interpolated linearly between neighbours.
-    float readFractional (int channel, double delay) const
-    {
-        const Position at = positionOf (delay);
-        return interpolate (buffers[channel], at);
-    }
-
-    // Both channels read at the same fractional delay: the position is worked out once.
+    // Both channels read at position writeIndex - delay, interpolated linearly between neighbours;
+    // the position is worked out once for the two.
     void readFractionalPair (double delay, float& left, float& right) const
     {
         const Position at = positionOf (delay);
