@@ -1,7 +1,7 @@
 #include "Editor.h"
 #include "FineSlider.h"
-#include "Meters.h"
-#include "PanelLayout.h"
+#include "look/Meters.h"
+#include "look/PanelLayout.h"
 #include "look/PanelColours.h"
 #include "look/ProductPanel.h"
 

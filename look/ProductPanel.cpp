@@ -1,8 +1,8 @@
 #include "ProductPanel.h"
 #include "Illustrations.h"
 #include "PanelColours.h"
-#include "editor/Meters.h"
-#include "editor/PanelLayout.h"
+#include "Meters.h"
+#include "PanelLayout.h"
 
 namespace vekhardware
 {

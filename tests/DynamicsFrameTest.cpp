@@ -1,12 +1,17 @@
 #include "engines/dynamics/BiquadSection.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/dynamics/Envelope.h"
+#include "engines/dynamics/GainComputer.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace veksuite;
 
@@ -27,6 +32,13 @@ BiquadSection designed (int kind, double frequency, double q, double gainDb, dou
     BiquadSection section;
     designSection (section, kind, frequency, q, gainDb, sampleRate);
     return section;
+}
+
+std::uint32_t bits (float value)
+{
+    std::uint32_t result;
+    std::memcpy (&result, &value, sizeof (result));
+    return result;
 }
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -210,6 +222,43 @@ TEST (KneeCurve, ZeroQuadraticLinearAndContinuous)
     EXPECT_FLOAT_EQ (kneeReduction (10.0f, slope, width), 7.5f);
 }
 
+TEST (GainLawConversions, BaseTwoFormsMatchTheDecibelDefinitions)
+{
+    // Against 20 log10(a) and 10^(dB / 20) in double: a few float units in the last place at most,
+    // far inside the 0.1 dB the gain laws are held to; 0 dB and unity map to each other exactly.
+    double worstLevelDb = 0.0, worstGainRatio = 0.0;
+    for (double dB = -240.0; dB <= 60.0; dB += 0.01)
+    {
+        const float amplitude = static_cast<float> (std::pow (10.0, dB / 20.0));
+        worstLevelDb = std::max (worstLevelDb, std::fabs (levelDbBase2 (amplitude) - 20.0 * std::log10 (static_cast<double> (amplitude))));
+        const float dBf = static_cast<float> (dB);
+        worstGainRatio = std::max (worstGainRatio, std::fabs (gainFromDbBase2 (dBf) / std::pow (10.0, dBf / 20.0) - 1.0));
+    }
+    EXPECT_LT (worstLevelDb, 5e-5); // 240 dB x a few float units
+    EXPECT_LT (worstGainRatio, 2e-6);
+    EXPECT_EQ (levelDbBase2 (1.0f), 0.0f);
+    EXPECT_EQ (gainFromDbBase2 (0.0f), 1.0f);
+    EXPECT_FLOAT_EQ (levelDbBase2 (0.0f), -240.0f); // floored at 1e-12
+}
+
+TEST (GainLawConversions, TanhThroughExpm1MatchesTanh)
+{
+    // Over the arguments the saturators meet (tiny to far beyond saturation, both signs): within a
+    // few double units in the last place of tanh, exactly +-1 beyond 20, and odd.
+    double worstRelative = 0.0;
+    for (double magnitude = 1e-30; magnitude < 400.0; magnitude *= 1.001)
+        for (const double x : { magnitude, -magnitude })
+        {
+            const double expected = std::tanh (x);
+            worstRelative = std::max (worstRelative, std::fabs (tanhThroughExpm1 (x) - expected) / std::fabs (expected));
+        }
+    EXPECT_LT (worstRelative, 1e-15);
+    EXPECT_EQ (tanhThroughExpm1 (0.0), 0.0);
+    EXPECT_EQ (tanhThroughExpm1 (25.0), 1.0);
+    EXPECT_EQ (tanhThroughExpm1 (-std::numeric_limits<double>::infinity()), -1.0);
+    EXPECT_TRUE (std::isnan (tanhThroughExpm1 (std::nan (""))));
+}
+
 TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)
 {
     for (int id : { 0, 1, 25 })
@@ -279,4 +328,49 @@ TEST (DynamicsFrame, MissingValueArrayRunsTheDefaults)
         ASSERT_EQ (r1, r2);
     }
     EXPECT_LT (withoutValues.bandGain (0), 0.0f);
+}
+
+TEST (DynamicsFrame, StillKnobsSoundExactlyAsKnobsMovedEveryFrame)
+{
+    // Products 2..10 refresh their coefficients and fixed gains only on frames whose values
+    // changed. A second engine gets values that change on every frame (Mix alternating between
+    // two values beyond its maximum, both clamped to 100 %), so it refreshes on every frame; its
+    // output and meter must match bit for bit, also across a step of every other knob.
+    struct Case
+    {
+        int product;
+        std::vector<float> before, after;
+        int mixRow;
+    };
+    const Case cases[] = {
+        { 2, { 12, 0.2f, 100, 4, -6, 0.25f, 100 }, { 6, 1, 300, 8, -3, 0.5f, 100 }, 6 },
+        { 3, { -30, 4, 10, 200, 80, 6, 0, 100 }, { -20, 8, 3, 80, 200, 0, 4, 100 }, 7 },
+        { 4, { 6, -24, 400, 0, 20, 0.3f, -3, 100 }, { 12, -18, 100, 4, 5, 0.8f, 0, 100 }, 7 },
+        { 5, { 60, 3, 250, 100, 8000, 0 }, { 20, 10, 80, 100, 3000, -4 }, 3 },
+        { 6, { 6, -6, 50, 100, 0, 100 }, { -6, 6, 80, 30, 3, 100 }, 5 },
+        { 7, { -12, 60, 20, 100, 1, 6, 8, 100 }, { -30, 20, 5, 40, 3, 2, 3, 100 }, 7 },
+        { 8, { 9000, -40, 9, 0, 1, 70, 100 }, { 5000, -30, 12, 0.3f, 3, 20, 100 }, 6 },
+        { 9, { -6, 5, 100, 6, 100 }, { -3, 2, 30, 12, 100 }, 4 },
+        { 10, { 180, 3500, -30, -30, -30, 3, 0, 100 }, { 400, 2000, -20, -36, -24, 6, 3, 100 }, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        DynamicsEngine still (c.product), moving (c.product);
+        still.prepare (48000.0, 512);
+        moving.prepare (48000.0, 512);
+        Programme programme (48000.0, 3);
+        for (int i = 0; i < 48000; ++i)
+        {
+            const auto& values = i < 24000 ? c.before : c.after;
+            auto jittered = values;
+            jittered[(std::size_t) c.mixRow] = 101.0f + static_cast<float> (i & 1);
+            const auto frame = programme.next();
+            float stillLeft = frame.left, stillRight = frame.right, movingLeft = frame.left, movingRight = frame.right;
+            still.process (stillLeft, stillRight, values.data());
+            moving.process (movingLeft, movingRight, jittered.data());
+            ASSERT_EQ (bits (stillLeft), bits (movingLeft)) << c.product << " frame " << i;
+            ASSERT_EQ (bits (stillRight), bits (movingRight)) << c.product << " frame " << i;
+            ASSERT_EQ (bits (still.gainReduction()), bits (moving.gainReduction())) << c.product << " frame " << i;
+        }
+    }
 }

@@ -1,6 +1,6 @@
 #include "editor/Editor.h"
-#include "editor/Meters.h"
-#include "editor/PanelLayout.h"
+#include "look/Meters.h"
+#include "look/PanelLayout.h"
 #include "look/Look.h"
 #include "look/PanelColours.h"
 #include "support/TestSignals.h"

@@ -1,4 +1,5 @@
 #include "engines/instrument/Oscillators.h"
+#include "engines/instrument/WheelRotation.h"
 #include "support/InstrumentRig.h"
 #include "support/SignalAnalysis.h"
 
@@ -327,6 +328,77 @@ TEST (InstrumentSound, ChapelOneFootOnNote127ReadsTheLastWheel)
     }
 }
 
+TEST (InstrumentSound, ChapelWheelsFollowTheirPhasesThroughMinutesAndABend)
+{
+    // The wheel a note reads, modelled apart: its phase summed frame by frame and wrapped, its
+    // value the sine of that phase. A minute of playing with a bend halfway must leave the output
+    // on the model, in phase and in level.
+    InstrumentRig rig (60);
+    apply (rig, pureOrgan).set ("draw8", 8).set ("attack", 0.001f).engine.noteOn (96, 1.0f);
+    const double gain = 0.23 * 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt (0.5);
+    double phase = 0.0, worst = 0.0;
+    for (int half = 0; half < 2; ++half)
+    {
+        const double bend = half == 0 ? 0.0 : 1.0;
+        rig.engine.setPitchBend (static_cast<float> (bend));
+        const double increment = noteFrequency (96 + bend) / rate;
+        for (int block = 0; block < 300; ++block)
+        {
+            rig.left.clear();
+            rig.right.clear();
+            rig.render (4800);
+            for (std::size_t i = 0; i < rig.left.size(); ++i)
+            {
+                if (half + block > 0)
+                    worst = std::max (worst, std::abs (rig.left[i] - gain * std::sin (6.283185307179586 * phase)));
+                phase += increment;
+                phase -= std::floor (phase);
+            }
+        }
+    }
+    EXPECT_LT (worst, 1e-6 * gain);
+}
+
+TEST (InstrumentSound, EveryWheelRotationKernelMatchesThePortableOneExactly)
+{
+    constexpr std::size_t count = 37; // not a multiple of any vector width
+    struct Bank
+    {
+        std::vector<double> cosines, sines, stepCosines, stepSines, gains;
+        std::vector<float> values;
+    };
+    auto makeBank = [] {
+        Bank bank;
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const double angle = 0.37 * j, step = 0.011 * (j + 1);
+            bank.cosines.push_back (std::cos (angle));
+            bank.sines.push_back (std::sin (angle));
+            bank.stepCosines.push_back (std::cos (step));
+            bank.stepSines.push_back (std::sin (step));
+            bank.gains.push_back (j % 3 == 0 ? 0.0 : 1.0);
+        }
+        bank.values.assign (count, 0.0f);
+        return bank;
+    };
+    auto run = [&] (veksuite::RotateKernel kernel) {
+        Bank bank = makeBank();
+        for (int frame = 0; frame < 1000; ++frame)
+            kernel ({ bank.cosines.data(), bank.sines.data(), bank.stepCosines.data(), bank.stepSines.data(), bank.gains.data(), bank.values.data(), count });
+        return bank;
+    };
+    const Bank reference = run (veksuite::rotateKernel (0));
+    for (std::size_t j = 0; j < count; ++j) // 1000 turns of 0.011 (j + 1) radians from 0.37 j
+        ASSERT_NEAR (reference.sines[j], std::sin (0.37 * j + 11.0 * (j + 1)), 1e-12) << j;
+    for (int k = 1; k < veksuite::rotateKernelCount(); ++k)
+    {
+        const Bank other = run (veksuite::rotateKernel (k));
+        EXPECT_EQ (other.cosines, reference.cosines) << k;
+        EXPECT_EQ (other.sines, reference.sines) << k;
+        EXPECT_EQ (other.values, reference.values) << k;
+    }
+}
+
 TEST (InstrumentSound, SatinKeysWithTineZeroSoundsOnlyTheFundamental)
 {
     // The upper modes sit at 2, 3.98 and 7.03 x f (no inharmonicity); the pickup's saturation
@@ -349,6 +421,40 @@ TEST (InstrumentSound, SatinKeysWithTineZeroSoundsOnlyTheFundamental)
         EXPECT_LT (modeLevels[0][mode], -100.0) << "mode " << mode + 1;
         EXPECT_GT (modeLevels[1][mode], -50.0) << "mode " << mode + 1;
     }
+}
+
+TEST (InstrumentSound, SatinKeysModesFollowTheirPhasesThroughTheStrikeAndAMinute)
+{
+    // Tone 0 silences modes 1 to 3, but mode 1 still drives the strike on the fundamental. Modelled
+    // apart: both phases summed frame by frame and wrapped, then the design's formula with the
+    // pickup at drive 0 and no tremolo; the envelope holds 1 once the attack is over.
+    InstrumentRig rig (59);
+    rig.set ("tone", 0.0f).set ("tine", 1.0f).set ("inharmonic", 0.0f).set ("tremdepth", 0.0f).set ("drive", 0.0f);
+    rig.set ("attack", 0.001f).set ("decay", 12.0f).set ("sustain", 1.0f);
+    rig.engine.noteOn (72, 1.0f);
+    const double frequency = noteFrequency (72), gain = 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt ((1.0 - 0.05) / 2.0);
+    double phase0 = 0.0, phase1 = 0.0, worst = 0.0;
+    long frame = 0;
+    for (int block = 0; block < 600; ++block)
+    {
+        rig.left.clear();
+        rig.render (4800);
+        for (float sample : rig.left)
+        {
+            const double t = frame / rate;
+            const double strike = 2.0 * std::sin (6.283185307179586 * phase1) * std::exp (-6.0 * t);
+            const double expected = gain * std::tanh (std::sin (6.283185307179586 * phase0 + strike) * std::exp (-t / 12.0));
+            if (frame >= 480) // past the attack
+                worst = std::max (worst, std::abs (sample - expected));
+            for (auto [phase, ratio] : { std::pair<double*, double> { &phase0, 1.0 }, { &phase1, 2.0 } })
+            {
+                *phase += ratio * frequency / rate;
+                *phase -= std::floor (*phase);
+            }
+            ++frame;
+        }
+    }
+    EXPECT_LT (worst, 1e-6 * gain);
 }
 
 TEST (InstrumentSound, PolyBlepSawAliasesFarLessThanANaiveSaw)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -89,4 +90,28 @@ TEST (Janus, MonoNeverGainsSideAndZeroGainsReturnTheInput)
         ASSERT_NEAR (left, frame.left, 2.0f * FLT_EPSILON * scale) << "frame " << i;
         ASSERT_NEAR (right, frame.right, 2.0f * FLT_EPSILON * scale) << "frame " << i;
     }
+}
+
+TEST (Janus, AShelfGainMovedOnEveryFrameEndsOnItsCurrentDesign)
+{
+    // Each gain swept frame by frame, then held: mid and side each end on their own final shelf,
+    // so neither lane of a shelf pair may keep a stale design.
+    const float target[8] = { 6, -4, -9, 12, 180, 6000, 0, 100 };
+    for (int row = 0; row < 4; ++row)
+        for (bool side : { false, true })
+        {
+            DynamicsEngine engine (janus);
+            engine.prepare (48000.0, 512);
+            float values[8];
+            std::copy (target, target + 8, values);
+            int frame = 0;
+            const double probe = row % 2 == 0 ? 100.0 : 12000.0;
+            const auto measured = measureSine ([&] (float x, float& left, float& right) {
+                values[row] = target[row] * std::min (1.0f, static_cast<float> (frame++) / 12000.0f);
+                left = x, right = side ? -x : x;
+                engine.process (left, right, values);
+            }, probe, 48000.0, 0.3f, 0.75);
+            const double expectedDb = 20.0 * std::log10 (std::abs (expectedShelves (target, side, 48000.0, probe)));
+            EXPECT_NEAR (measured.leftDb(), expectedDb, 0.05) << "row " << row << (side ? " side" : " mid");
+        }
 }

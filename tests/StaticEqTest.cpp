@@ -194,3 +194,44 @@ TEST (StaticEq, BellsStayBoundedWhenEverySettingJumpsEveryFrame)
         EXPECT_LT (peak, 200.0f) << "product " << product;
     }
 }
+
+TEST (StaticEq, AKnobMovedOnEveryFrameEndsOnItsCurrentDesign)
+{
+    // One row swept frame by frame (as automation moves it), then held: a design that missed a
+    // change, or left one lane behind, shows as a wrong response at the final setting.
+    struct Case
+    {
+        int product;
+        std::vector<float> values;
+        int row;
+        float from;
+        double probe;
+    };
+    const Case cases[] = {
+        { 11, { 6, 4, 100, 12, 3, 8000, 1, 0 }, 3, 0, 8000 },
+        { 12, { 40, 3, 2500, -4, 0.8f, 2, 0, 100 }, 2, 300, 2500 },
+        { 13, { 8000, 9, 0.7f, 0, 100 }, 1, -18, 12000 },
+        { 14, { 60, 120, 6, 3, -1, 100 }, 3, 0.5f, 64 },
+        { 15, { 3, -2, 1, -4, 2, 3, 1.5f, 1.2f }, 6, 0.5f, 2400 },
+        { 16, { 2, 3, 1, -1, -2, -15, 1, -3, 2, 1, -1, 3, 0 }, 5, 15, 1000 },
+    };
+    const double rate = 48000.0;
+    const int sweepFrames = 12000;
+    for (const auto& c : cases)
+    {
+        DynamicsEngine engine (c.product);
+        engine.prepare (rate, 512);
+        auto values = c.values;
+        const float to = c.values[(size_t) c.row];
+        int frame = 0;
+        const auto measured = measureSine ([&] (float x, float& l, float& r) {
+            const float progress = std::min (1.0f, static_cast<float> (frame++) / sweepFrames);
+            values[(size_t) c.row] = c.from + (to - c.from) * progress;
+            l = x, r = 0.5f * x;
+            engine.process (l, r, values.data());
+        }, c.probe, rate, 0.1f, 0.75);
+        const double expectedDb = 20.0 * std::log10 (std::abs (expectedResponse (c.product, c.values, rate, c.probe)));
+        EXPECT_NEAR (measured.leftDb(), expectedDb, 0.05) << "product " << c.product;
+        EXPECT_NEAR (measured.rightDb() - 20.0 * std::log10 (0.5), expectedDb, 0.05) << "product " << c.product << ", right";
+    }
+}

@@ -1,5 +1,6 @@
 #include "engines/time/DelayLine.h"
 #include "engines/time/TimeEngine.h"
+#include "engines/time/TimeFrame.h"
 #include "engines/time/TimePrimitives.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,27 @@ TEST (TimePrimitives, DecayGainLfoPhaseAndWidth)
         const auto out = widened ({ 0.75f, 0.25f }, c.width);
         EXPECT_EQ (out.left, c.expectedLeft) << c.width;
         EXPECT_EQ (out.right, c.expectedRight) << c.width;
+    }
+}
+
+// The frame's change check compares rows in overlapping groups of four: every row of every count
+// must be seen, bit changes that compare equal as floats (-0 for 0, another NaN) included, and
+// rows past the count never.
+TEST (TimeEngineFrame, ChangeCheckSeesEveryRowAndNothingPastTheCount)
+{
+    const float replacements[] = { 0.25f, -0.0f, -notANumber };
+    for (int count = 1; count <= 16; ++count)
+    {
+        std::vector<float> previous (17, 0.0f), raw (17, 0.0f);
+        previous[(std::size_t) count] = 1.0f; // a difference just past the rows
+        EXPECT_FALSE (rowsDiffer (raw.data(), previous.data(), count)) << count;
+        for (int row = 0; row < count; ++row)
+            for (float replacement : replacements)
+            {
+                auto changed = raw;
+                changed[(std::size_t) row] = replacement;
+                EXPECT_TRUE (rowsDiffer (changed.data(), previous.data(), count)) << count << " " << row;
+            }
     }
 }
 

@@ -1,17 +1,33 @@
 #include "PluginLoader.h"
 
+#include <iostream>
+
 namespace
 {
-// An LV2 plug-in is known by its URI once the folder that holds its bundle has been searched:
-// the URI that the search adds is the bundle's.
+// The URI of the plug-in an LV2 bundle describes: the subject its manifest types as lv2:Plugin.
+// Searching folders cannot tell it when other bundles share the folder or the plug-in is already
+// installed in a standard folder.
+juce::String pluginUriInManifest (const juce::File& bundle)
+{
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto typed = manifest.indexOf ("a lv2:Plugin");
+    const auto start = typed < 0 ? -1 : manifest.substring (0, typed).lastIndexOfChar ('<');
+    const auto end = start < 0 ? -1 : manifest.indexOfChar (start, '>');
+    return end > start ? manifest.substring (start + 1, end) : juce::String();
+}
+
+// Loads an LV2 bundle's folder and returns its plug-in's URI. LV2 hosts load the standard folders
+// first and keep the first copy of a URI, so a copy installed there hides the bundle asked for:
+// this says so on stderr rather than show the other copy silently.
 juce::String findLv2Uri (juce::LV2PluginFormat& format, const juce::File& bundle)
 {
-    const auto known = format.searchPathsForPlugins ({}, false, false);
-    juce::StringArray added;
-    for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
-        if (! known.contains (uri))
-            added.add (uri);
-    return added.size() == 1 ? added[0] : juce::String();
+    const auto uri = pluginUriInManifest (bundle);
+    if (uri.isEmpty() || ! format.searchPathsForPlugins ({}, false, false).contains (uri))
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    else if (! format.getDefaultLocationsToSearch().isFileInPath (bundle, false))
+        std::cerr << "vek-host: " << uri << " is also installed in a standard LV2 folder; hosts load that copy, not "
+                  << bundle.getFullPathName() << std::endl;
+    return uri;
 }
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "DynamicsEngine.h"
+#include "ChainStages.h"
 
 // Basalt: a resonant low cut under a low shelf. A Resonance above 0.707 lifts a peak just above
 // the cut frequency, the "foundation" under the boosted fundamental.
@@ -9,8 +9,8 @@ DynamicsEngine::Frame DynamicsEngine::processBasalt (float inLeft, float inRight
 {
     if (designsOutdated())
     {
-        designStage (0, HighPass, p[0], p[3], 0.0);
-        designStage (1, LowShelf, p[1], 0.8, p[2]);
+        designPairStage (0, HighPass, p[0], p[3], 0.0);
+        designPairStage (1, LowShelf, p[1], 0.8, p[2]);
     }
     const Lanes out = passStage (1, passStage (0, Lanes (inLeft, inRight)));
     const float gain = outputLevel.of (p[4]);

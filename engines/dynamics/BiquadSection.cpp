@@ -16,13 +16,15 @@ struct Coefficients
 };
 
 // Shelf slope S = q clamped to 0.25 .. 1, shelf term beta = 2 sqrt(A) (s / 2) sqrt((A + 1/A)(1/S - 1) + 2).
-double shelfBeta (double A, double s, double q)
+double shelfBeta (double A, double rootA, double s, double q)
 {
     const double slope = std::clamp (q, 0.25, 1.0);
-    return 2.0 * std::sqrt (A) * (s / 2.0) * std::sqrt ((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
+    return 2.0 * rootA * (s / 2.0) * std::sqrt ((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
 }
 
-bool cookbook (int kind, double c, double s, double A, double q, Coefficients& k)
+bool isShelf (int kind) { return kind == LowShelf || kind == HighShelf; }
+
+bool cookbook (int kind, double c, double s, double A, double rootA, double q, Coefficients& k)
 {
     const double alpha = s / (2.0 * q);
     switch (kind)
@@ -33,14 +35,14 @@ bool cookbook (int kind, double c, double s, double A, double q, Coefficients& k
         case Peak:     k = { 1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A }; return true;
         case LowShelf:
         {
-            const double beta = shelfBeta (A, s, q);
+            const double beta = shelfBeta (A, rootA, s, q);
             k = { A * ((A + 1.0) - (A - 1.0) * c + beta), 2.0 * A * ((A - 1.0) - (A + 1.0) * c), A * ((A + 1.0) - (A - 1.0) * c - beta),
                   (A + 1.0) + (A - 1.0) * c + beta, -2.0 * ((A - 1.0) + (A + 1.0) * c), (A + 1.0) + (A - 1.0) * c - beta };
             return true;
         }
         case HighShelf:
         {
-            const double beta = shelfBeta (A, s, q);
+            const double beta = shelfBeta (A, rootA, s, q);
             k = { A * ((A + 1.0) + (A - 1.0) * c + beta), -2.0 * A * ((A - 1.0) + (A + 1.0) * c), A * ((A + 1.0) + (A - 1.0) * c - beta),
                   (A + 1.0) - (A - 1.0) * c + beta, 2.0 * ((A - 1.0) - (A + 1.0) * c), (A + 1.0) - (A - 1.0) * c - beta };
             return true;
@@ -50,14 +52,8 @@ bool cookbook (int kind, double c, double s, double A, double q, Coefficients& k
 }
 } // namespace
 
-bool designSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate)
+void redesignSection (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate)
 {
-    const double f = std::min (std::max (5.0, frequency), 0.45 * sampleRate);
-    q = std::clamp (q, 0.2, 20.0);
-
-    if (kind == section.kind && f == section.frequency && q == section.q && gainDb == section.gainDb && sampleRate == section.sampleRate)
-        return false;
-
     if (f != section.frequency || sampleRate != section.sampleRate)
     {
         const double w0 = 2.0 * pi * f / sampleRate;
@@ -71,9 +67,19 @@ bool designSection (BiquadSection& section, int kind, double frequency, double q
     section.gainDb = gainDb;
     section.sampleRate = sampleRate;
 
-    const double A = gainDb == 0.0 ? 1.0 : std::pow (10.0, gainDb / 40.0); // exact: 10^0 is 1
+    // A = 10^(gainDb / 40), exactly 1 at 0 dB. The shelves need sqrt(A) as well, so they take
+    // sqrt(A) from one exponential and square it; the other kinds keep the power function, which
+    // the dynamic equaliser's bells are matched against bit for bit.
+    double A = 1.0, rootA = 1.0;
+    if (gainDb != 0.0 && isShelf (kind))
+    {
+        rootA = std::exp (gainDb * (2.302585092994045684 / 80.0));
+        A = rootA * rootA;
+    }
+    else if (gainDb != 0.0)
+        A = std::pow (10.0, gainDb / 40.0);
     Coefficients k;
-    if (cookbook (kind, section.cosW0, section.sinW0, A, q, k))
+    if (cookbook (kind, section.cosW0, section.sinW0, A, rootA, q, k))
     {
         section.b0 = k.b0 / k.a0;
         section.b1 = k.b1 / k.a0;
@@ -81,7 +87,6 @@ bool designSection (BiquadSection& section, int kind, double frequency, double q
         section.a1 = k.a1 / k.a0;
         section.a2 = k.a2 / k.a0;
     }
-    return true;
 }
 
 void copyDesign (const BiquadSection& from, BiquadSection& to)

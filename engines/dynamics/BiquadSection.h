@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -81,9 +82,21 @@ inline void processStereo (BiquadSection& left, BiquadSection& right, double& x0
 #endif
 }
 
+// Computes a section's coefficients for an already clamped design and caches that design.
+void redesignSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate);
+
 // (Re)designs a section. The frequency is kept within 5 Hz .. 0.45 * sampleRate and q within
-// 0.2 .. 20. Returns false when the clamped design equals the cached one (nothing changes).
-bool designSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate);
+// 0.2 .. 20. Returns false when the clamped design equals the cached one (nothing changes); that
+// check is inline, as most calls end there.
+inline bool designSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate)
+{
+    const double f = std::min (std::max (5.0, frequency), 0.45 * sampleRate);
+    q = std::clamp (q, 0.2, 20.0);
+    if (kind == section.kind && f == section.frequency && q == section.q && gainDb == section.gainDb && sampleRate == section.sampleRate)
+        return false;
+    redesignSection (section, kind, f, q, gainDb, sampleRate);
+    return true;
+}
 
 // Gives the second section the first one's design (coefficients and cache), keeping its state.
 void copyDesign (const BiquadSection& from, BiquadSection& to);

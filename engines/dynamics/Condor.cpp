@@ -45,7 +45,11 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
     const float windowPeak = std::max (peakOfRange (peakTree.data(), treeLeaves, read, wraps ? frames - 1 : last),
                                        peakOfRange (peakTree.data(), treeLeaves, wraps ? 0 : 1, wraps ? last - frames : 0));
 
-    const float inputGain = condorInput.of (p[3]);
+    if (parametersMoved)
+    {
+        condorInput.of (p[3]);
+        }
+    const float inputGain = condorInput.gain;
     const float target = std::min (ceiling / std::max (windowPeak * inputGain, 1e-20f), 1.0f);
     condorReleaseTimes.update (p[2], p[2], sampleRate);
     float& limiterGain = gain[0];
@@ -62,7 +66,7 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
     if (limiterGain < 1e-12f)
         reduction = 240.0f;
     else if (limiterGain != previousGain) // a held gain keeps its reading
-        reduction = limiterGain < 1.0f ? -levelDb (limiterGain) : 0.0f;
+        reduction = limiterGain < 1.0f ? -levelDbBase2 (limiterGain) : 0.0f;
 
     condorWriteSlot = read;
     ++framesWritten;

@@ -39,7 +39,9 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
     designsCurrent = false;
+    parametersMoved = true;
     bells.fill (BellStage());
+    stagePairs.fill (SectionPair());
 
     if (product == 9)
     {
@@ -82,6 +84,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
             parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
         ++parameterChanges;
+        parametersMoved = true;
     }
     const float* p = parameterSlots.data();
 
@@ -98,7 +101,10 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
         case 6: frame = processStarling (inLeft, inRight, p); break;
         case 7: frame = processHeron (inLeft, inRight, p); break;
         case 8: frame = processPlover (inLeft, inRight, p); break;
-        case 9: processCondor (inLeft, inRight, p, left, right); return;
+        case 9:
+            processCondor (inLeft, inRight, p, left, right);
+            parametersMoved = false;
+            return;
         case 10: frame = processMerlin (inLeft, inRight, p); break;
         case 17: frame = processTidewater (inLeft, inRight, p); break;
         case 11: frame = processGarnet (inLeft, inRight, p); break;
@@ -116,6 +122,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
     left = inLeft + (frame.left - inLeft) * frame.mix;
     right = inRight + (frame.right - inRight) * frame.mix;
     reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
+    parametersMoved = false;
 }
 
 float DynamicsEngine::bandGain (int band) const

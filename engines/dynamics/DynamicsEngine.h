@@ -3,6 +3,7 @@
 #include "BellStage.h"
 #include "BiquadSection.h"
 #include "GainComputer.h"
+#include "SectionPair.h"
 #include "catalogue/ProductDescriptor.h"
 
 #include <array>
@@ -82,9 +83,11 @@ private:
     Frame processJanus (float inLeft, float inRight, const float* p);
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
+    // Inline in ChainStages.h.
     bool designsOutdated();
     Lanes passStage (int stage, Lanes signal);
     Lanes passBell (int bell, Lanes signal);
+    void designPairStage (int stage, int kind, double frequency, double q, double gainDb);
     void designLadder (double cutoff);
 
     ProductId product;
@@ -133,6 +136,10 @@ private:
     std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
     float condorLookaheadMs = -1.0f;
     int condorWindowLimit = -1;
+    // True on a frame whose sanitised values differ from the previous frame's, and on the first
+    // frame after construction or prepare(): products 2..9 refresh their follower coefficients
+    // and fixed gains only then.
+    bool parametersMoved = true;
 
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
     // frames where the sanitised values changed (process() counts the changes); prepare()
@@ -141,6 +148,9 @@ private:
     bool designsCurrent = false;
     // The equalisers' peaking bells, in the form that stays bounded under automation.
     std::array<BellStage, 12> bells {};
+    // Their stereo stages in lane form, stage s with the design of section 2s in both lanes
+    // (Janus: pair 0 holds sections 0 and 1, pair 1 sections 2 and 3).
+    std::array<SectionPair, 4> stagePairs {};
     // Spire: follower coefficients, and the ladder's constants for the current cutoff.
     float spireAttack = 0.0f, spireRelease = 0.0f;
     double ladderDrive = 1.0, ladderFeedback = 0.0, ladderCompensation = 1.0;

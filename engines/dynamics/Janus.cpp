@@ -1,5 +1,4 @@
-#include "DynamicsEngine.h"
-#include "SectionPair.h"
+#include "ChainStages.h"
 
 // Janus: low and high shelves on the mid and on the side signal, each with its own gain. The
 // encoder and decoder are orthonormal (both scale by 1/sqrt 2), so at 0 dB the chain is
@@ -14,19 +13,20 @@ constexpr float orthonormal = 0.70710677f;
 
 DynamicsEngine::Frame DynamicsEngine::processJanus (float inLeft, float inRight, const float* p)
 {
-    // Sections 0 and 1 are the mid and side low shelves, 2 and 3 the mid and side high shelves.
+    // Sections 0 and 1 are the mid and side low shelves (lane pair 0), 2 and 3 the mid and side
+    // high shelves (lane pair 1).
     if (designsOutdated())
     {
-        designSection (sections[0], LowShelf, p[4], 0.7, p[0], sampleRate);
-        designSection (sections[1], LowShelf, p[4], 0.7, p[2], sampleRate);
-        designSection (sections[2], HighShelf, p[5], 0.7, p[1], sampleRate);
-        designSection (sections[3], HighShelf, p[5], 0.7, p[3], sampleRate);
+        // Non-short-circuit | : both sections of a pair are always brought up to date.
+        if (designSection (sections[0], LowShelf, p[4], 0.7, p[0], sampleRate) | designSection (sections[1], LowShelf, p[4], 0.7, p[2], sampleRate))
+            stagePairs[0].take (sections[0], sections[1]);
+        if (designSection (sections[2], HighShelf, p[5], 0.7, p[1], sampleRate) | designSection (sections[3], HighShelf, p[5], 0.7, p[3], sampleRate))
+            stagePairs[1].take (sections[2], sections[3]);
     }
 
     // Mid and side through their low shelves, then their high shelves, in float between them.
     Lanes midSide ((inLeft + inRight) * orthonormal, (inLeft - inRight) * orthonormal);
-    midSide = roundedToFloat (filterPair (sections[0], sections[1], midSide));
-    midSide = roundedToFloat (filterPair (sections[2], sections[3], midSide));
+    midSide = passStage (1, passStage (0, midSide));
     const auto mid = static_cast<float> (midSide.first()), side = static_cast<float> (midSide.second());
     const float gain = outputLevel.of (p[6]);
     return { (mid + side) * orthonormal * gain, (mid - side) * orthonormal * gain, p[7] * 0.01f };

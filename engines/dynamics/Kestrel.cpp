@@ -19,12 +19,19 @@ constexpr float ironDrive = 1.8f;
 
 DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRight, const float* p)
 {
-    const float inputGain = kestrelInput.of (p[0]);
+    if (parametersMoved)
+    {
+        kestrelInput.of (p[0]);
+        detectorTimes.update (p[1], p[2], sampleRate);
+        outputLevel.of (p[4]);
+    }
+    const float inputGain = kestrelInput.gain;
     const float u[2] = { inputGain * inLeft, inputGain * inRight };
 
-    detectorTimes.update (p[1], p[2], sampleRate);
     envelope[0] = followEnvelope (envelope[0], feedbackPeak, detectorTimes.attack, detectorTimes.release);
 
+    // The loop's level and gain are taken through log10f and powf themselves: the feedback makes
+    // every rounding difference persist, so the loop stays on its base-10 definition to the bit.
     float cut = (thresholdDb - levelDb (envelope[0])) * (p[3] - 1.0f);
     float gainLinear = 1.0f;
     if (cut >= 0.0f)
@@ -36,7 +43,7 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     }
 
     const float iron = p[5];
-    const float outputGain = outputLevel.of (p[4]);
+    const float outputGain = outputLevel.gain;
     float wet[2];
     for (int channel = 0; channel < 2; ++channel)
     {

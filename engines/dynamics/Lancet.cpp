@@ -1,4 +1,4 @@
-#include "DynamicsEngine.h"
+#include "ChainStages.h"
 
 // Lancet: six bells with one shared Q, their centres scaled together by the Frequency Scale.
 namespace veksuite

@@ -65,8 +65,8 @@ DynamicsEngine::Frame DynamicsEngine::processMerlin (float inLeft, float inRight
         const float detected = std::max (std::fabs (bands[band][0]), std::fabs (bands[band][1]));
         envelope[(std::size_t) band] = followEnvelope (envelope[(std::size_t) band], detected, merlinTimes[band].attack, merlinTimes[band].release);
 
-        const float cut = kneeReduction (levelDb (envelope[(std::size_t) band]) - p[2 + band], slope, kneeWidthDb);
-        const float gainOfBand = cut == 0.0f ? 1.0f : gainFromDb (-cut);
+        const float cut = kneeReduction (levelDbBase2 (envelope[(std::size_t) band]) - p[2 + band], slope, kneeWidthDb);
+        const float gainOfBand = cut == 0.0f ? 1.0f : gainFromDbBase2 (-cut);
         sum[0] += bands[band][0] * gainOfBand;
         sum[1] += bands[band][1] * gainOfBand;
         deepestCut = std::max (deepestCut, cut);

@@ -1,4 +1,4 @@
-#include "DynamicsEngine.h"
+#include "ChainStages.h"
 
 // Opal: a console channel equaliser. A high-pass that is always in the chain (even at its lowest
 // 20 Hz), a low shelf at 110 Hz, a parametric mid bell and a high shelf at 9 kHz.
@@ -9,10 +9,10 @@ DynamicsEngine::Frame DynamicsEngine::processOpal (float inLeft, float inRight, 
 {
     if (designsOutdated())
     {
-        designStage (0, HighPass, p[0], 0.707, 0.0);
-        designStage (1, LowShelf, 110.0, 0.7, p[1]);
+        designPairStage (0, HighPass, p[0], 0.707, 0.0);
+        designPairStage (1, LowShelf, 110.0, 0.7, p[1]);
         bells[0].design (p[2], p[4], p[3], sampleRate);
-        designStage (3, HighShelf, 9000.0, 0.7, p[5]);
+        designPairStage (3, HighShelf, 9000.0, 0.7, p[5]);
     }
     const Lanes out = passStage (3, passBell (0, passStage (1, passStage (0, Lanes (inLeft, inRight)))));
     const float gain = outputLevel.of (p[6]);

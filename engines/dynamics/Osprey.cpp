@@ -27,20 +27,26 @@ constexpr float loudestMeanSquare = 1.0e4f;
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
 {
-    const float drive = ospreyDrive.of (p[0]);
-    const float balance = ospreyBalance.of (p[3] * 0.5f);
+    const float recovery = p[2];
+    if (parametersMoved)
+    {
+        ospreyDrive.of (p[0]);
+        ospreyBalance.of (p[3] * 0.5f);
+        detectorTimes.update (p[4], recovery, sampleRate);
+        ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
+        outputLevel.of (p[6]);
+    }
+    const float drive = ospreyDrive.gain;
+    const float balance = ospreyBalance.gain;
     const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
 
     // Mean square towards the RMS detector, then the programme level that slows the recovery.
-    const float recovery = p[2];
-    detectorTimes.update (p[4], recovery, sampleRate);
-    ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
     const float meanSquare = std::min (0.5f * (u[0] * u[0] + u[1] * u[1]), loudestMeanSquare);
     envelope[0] = followEnvelope (envelope[0], meanSquare, detectorTimes.attack, detectorTimes.release);
     const float rms = std::sqrt (envelope[0]);
     envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
-    const float overshoot = levelDb (rms) - p[1];
+    const float overshoot = levelDbBase2 (rms) - p[1];
     const float mu = std::exp (-std::max (overshoot, 0.0f) / 18.0f);
     const float ratio = (1.0f - mu) * 3.75f + 1.25f;
     const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
@@ -55,18 +61,18 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         const float release = parameterCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
         smoothed = followEnvelope (smoothed, target, release, release);
     }
-    const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDb (-smoothed);
+    const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
     const double k = p[5] * 3.0f + 1.0f;
-    const float outputGain = outputLevel.of (p[6]);
+    const float outputGain = outputLevel.gain;
     float wet[2];
     for (int channel = 0; channel < 2; ++channel)
     {
         const float y = u[channel] * gainLinear;
         double z = smoother[(std::size_t) channel];
-        const double half = std::tanh (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
+        const double half = tanhThroughExpm1 (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
         z += (half - z) * warmthSmoothing;
-        const double whole = std::tanh (y * k) / k;
+        const double whole = tanhThroughExpm1 (y * k) / k;
         z += (whole - z) * warmthSmoothing;
         // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
         // starts again from 0.

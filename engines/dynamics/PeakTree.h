@@ -30,8 +30,8 @@ inline float peakOfRange (const float* tree, std::size_t leaves, std::size_t fir
         const bool open = lo < hi;
         peak = std::max (peak, open && (lo & 1) ? tree[lo] : 0.0f);
         peak = std::max (peak, open && (hi & 1) ? tree[hi - 1] : 0.0f);
-        lo = (lo + (lo & 1)) >> 1;
-        hi = (hi - (hi & 1)) >> 1;
+        lo = (lo + 1) >> 1; // past a taken left edge, then up
+        hi >>= 1;           // before a taken right edge, then up
     }
     return peak;
 }

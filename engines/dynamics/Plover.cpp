@@ -1,4 +1,5 @@
 #include "DynamicsEngine.h"
+#include "FilterStage.h"
 #include "GainComputer.h"
 
 #include <algorithm>
@@ -22,12 +23,13 @@ DynamicsEngine::Frame DynamicsEngine::processPlover (float inLeft, float inRight
     float band[2] = { inLeft, inRight };
     filterStage (bandStage, BandPass, p[0], p[4], band[0], band[1]);
 
-    detectorTimes.update (detectorAttackMs, p[5], sampleRate);
+    if (parametersMoved)
+        detectorTimes.update (detectorAttackMs, p[5], sampleRate);
     const float detected = std::max (std::fabs (band[0]), std::fabs (band[1]));
     envelope[0] = followEnvelope (envelope[0], detected, detectorTimes.attack, detectorTimes.release);
 
-    const float cut = std::min (kneeReduction (levelDb (envelope[0]) - p[1], slope, kneeWidthDb), p[2]);
-    const float removed = 1.0f - (cut == 0.0f ? 1.0f : gainFromDb (-cut));
+    const float cut = std::min (kneeReduction (levelDbBase2 (envelope[0]) - p[1], slope, kneeWidthDb), p[2]);
+    const float removed = 1.0f - (cut == 0.0f ? 1.0f : gainFromDbBase2 (-cut));
 
     const float listen = p[3];
     const float input[2] = { inLeft, inRight };

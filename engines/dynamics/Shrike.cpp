@@ -1,4 +1,5 @@
 #include "DynamicsEngine.h"
+#include "FilterStage.h"
 #include "GainComputer.h"
 
 #include <algorithm>
@@ -21,19 +22,24 @@ constexpr double toneQ = 0.707;
 DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight, const float* p)
 {
     const float crush = p[0];
-    detectorTimes.update (p[1], p[2], sampleRate);
+    if (parametersMoved)
+    {
+        detectorTimes.update (p[1], p[2], sampleRate);
+        outputLevel.of (p[5]);
+    }
     envelope[0] = followEnvelope (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes.attack, detectorTimes.release);
 
-    const float overshoot = levelDb (envelope[0]) - (-12.0f - crush * 0.36f);
+    const float overshoot = levelDbBase2 (envelope[0]) - (-12.0f - crush * 0.36f);
     const float ratio = crush * 0.36f + 4.0f;
     const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
-    const float gainLinear = gainFromDb (crush * 0.24f - cut);
+    const float gainLinear = gainFromDbBase2 (crush * 0.24f - cut);
 
-    float left = std::tanh (saturationDrive * gainLinear * inLeft) / saturationDrive;
-    float right = std::tanh (saturationDrive * gainLinear * inRight) / saturationDrive;
+    // tanh of the float argument, rounded back to float: within float rounding of tanhf.
+    const auto saturate = [gainLinear] (float x) { return static_cast<float> (tanhThroughExpm1 (saturationDrive * gainLinear * x)) / saturationDrive; };
+    float left = saturate (inLeft), right = saturate (inRight);
     filterStage (toneStage, LowPass, p[4], toneQ, left, right);
 
-    const float outputGain = outputLevel.of (p[5]);
+    const float outputGain = outputLevel.gain;
     return { left * outputGain, right * outputGain, p[3] * 0.01f, cut };
 }
 

@@ -1,4 +1,4 @@
-#include "DynamicsEngine.h"
+#include "ChainStages.h"
 #include "Envelope.h"
 #include "Lanes.h"
 

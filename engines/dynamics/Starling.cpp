@@ -28,7 +28,7 @@ DynamicsEngine::Frame DynamicsEngine::processStarling (float inLeft, float inRig
     const float sustainWeight = std::clamp ((slow - fast) / (floor + slow), 0.0f, 1.0f) * std::clamp (slow / floor, 0.0f, 1.0f);
     const float shapeDb = attackWeight * p[0] + sustainWeight * p[1];
 
-    const float shapeGain = shapeDb == 0.0f ? 1.0f : gainFromDb (shapeDb);
+    const float shapeGain = shapeDb == 0.0f ? 1.0f : gainFromDbBase2 (shapeDb);
     const float outputGain = outputLevel.of (p[4]);
     return { inLeft * shapeGain * outputGain, inRight * shapeGain * outputGain, p[5] * 0.01f, -shapeDb };
 }

@@ -1,4 +1,4 @@
-#include "DynamicsEngine.h"
+#include "ChainStages.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +58,7 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
     for (int formant = 0; formant < 3; ++formant)
     {
         const float frequency = std::exp (fraction * upperLogs[(std::size_t) formant] + (1.0f - fraction) * lowerLogs[(std::size_t) formant]) * formantShift;
-        designStage (formant, BandPass, frequency, p[4], 0.0);
+        designPairStage (formant, BandPass, frequency, p[4], 0.0);
         const Lanes resonated = passStage (formant, dry);
         left += static_cast<float> (resonated.first()) * formantWeight[formant];
         right += static_cast<float> (resonated.second()) * formantWeight[formant];

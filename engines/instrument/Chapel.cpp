@@ -1,5 +1,6 @@
 #include "InstrumentEngine.h"
 #include "Oscillators.h"
+#include "WheelRotation.h"
 
 #include <cmath>
 
@@ -26,56 +27,41 @@ void InstrumentEngine::refreshDrawbarGains()
     }
 }
 
+// Every wheel turns every frame. A wheel's sine comes from rotating its (cos, sin) pair by the
+// wheel's fixed step, a handful of multiplications run several wheels at a time, where a sine per
+// wheel and voice would cost far more with sixteen keys down. The pairs are pulled back onto the
+// unit circle now and then, so rounding never builds up in their length.
 void InstrumentEngine::beginChapelFrame()
 {
-    ++wheelFrame;
     if (pitchBend != wheelBend)
     {
-        // Bring every wheel to this frame at its old speed before the speeds change.
-        for (int j = 0; j < wheelCount; ++j)
-            turnWheel ((std::size_t) j);
         wheelBend = pitchBend;
         const double bendFactor = std::exp2 (pitchBend / 12.0);
         for (std::size_t j = 0; j < wheelCount; ++j)
         {
             const double frequency = noteFrequencies[j] * bendFactor;
-            wheelAudible[j] = frequency < 0.45 * sampleRate;
-            wheelIncrements[j] = frequency / sampleRate;
+            wheelAudible[j] = frequency < 0.45 * sampleRate ? 1.0 : 0.0;
+            wheelStepCos[j] = std::cos (twoPi * frequency / sampleRate);
+            wheelStepSin[j] = std::sin (twoPi * frequency / sampleRate);
         }
     }
+
+    rotateBank ({ wheelCos.data(), wheelSin.data(), wheelStepCos.data(), wheelStepSin.data(), wheelAudible.data(), wheelValues.data(), wheelCount });
+
+    if (frameCounter % 1024 == 0)
+        for (std::size_t j = 0; j < wheelCount; ++j)
+            renormalise (wheelCos[j], wheelSin[j]);
+
     rotaryPan = static_cast<float> (0.7 * p[19] * sineOf (lfoPhase));
-}
-
-// The wheels turn every frame, but only the ones a sounding voice reads are looked at: a wheel's
-// phase is brought up to date (by all the frames since it was last read) when it is read.
-void InstrumentEngine::turnWheel (std::size_t j)
-{
-    const auto frames = static_cast<double> (wheelFrame - wheelPhaseFrame[j]);
-    wheelPhaseFrame[j] = wheelFrame;
-    if (frames == 1.0)
-        advancePhase (wheelPhases[j], wheelIncrements[j]);
-    else if (frames > 1.0)
-        advancePhase (wheelPhases[j], frames * wheelIncrements[j]);
-}
-
-float InstrumentEngine::wheelValue (int index)
-{
-    const auto j = (std::size_t) index;
-    if (wheelValueFrame[j] != wheelFrame)
-    {
-        wheelValueFrame[j] = wheelFrame;
-        turnWheel (j);
-        wheelValues[j] = wheelAudible[j] ? static_cast<float> (sineOf (wheelPhases[j])) : 0.0f;
-    }
-    return wheelValues[j];
 }
 
 InstrumentEngine::VoiceSample InstrumentEngine::renderChapel (Voice& voice)
 {
     const int n = voice.note;
+    auto wheelValue = [this] (int j) { return wheelValues[(std::size_t) j]; };
     float drawbars = 0.0f;
     for (int bar = 0; bar < 9; ++bar)
-        drawbars += drawbarGains[(std::size_t) bar] == 0.0f ? 0.0f : drawbarGains[(std::size_t) bar] * wheelValue (n + drawbarWheel[bar]);
+        drawbars += drawbarGains[(std::size_t) bar] * wheelValue (n + drawbarWheel[bar]);
 
     float percussion = 0.0f;
     if (p[14] != 0.0f)

@@ -55,11 +55,10 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     lfoPhase = 0.0;
     noteCounter = 0;
     noiseState = 6464791u;
-    wheelPhases.fill (0.0);
+    wheelCos.fill (1.0);
+    wheelSin.fill (0.0);
     wheelValues.fill (0.0f);
-    wheelValueFrame.fill (0);
-    wheelPhaseFrame.fill (1);
-    wheelFrame = 0;
+    frameCounter = 0;
     smoother.fill (0.0f);
 
     for (int i = 0; i < wheelCount; ++i)
@@ -240,6 +239,13 @@ void InstrumentEngine::refreshConstants()
     switch (product)
     {
         case regent: detune = std::pow (2.0, p[6] / 2400.0); break;
+        case satinKeys:
+            for (int i = 0; i < 4; ++i)
+            {
+                modeRates[(std::size_t) i] = (1.0 + 1.8 * i) / p[2];
+                modeWeights[(std::size_t) i] = i == 0 ? 1.0 : static_cast<double> (p[6]) * p[5] / (i + 1);
+            }
+            break;
         case chapel: refreshDrawbarGains(); break;
         case thunderbox:
             kitPitch = std::pow (2.0, p[5] / 12.0);
@@ -304,26 +310,37 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
     if (! prepared || descriptor.count == 0)
         return;
     sanitise (values);
+    ++frameCounter;
 
     const int rateRow = lfoRateRow (product);
     if (rateRow >= 0)
         advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
     switch (product)
     {
-        case regent: vibrato = std::pow (2.0, sineOf (lfoPhase) * p[13] / 12.0); break;
+        case regent:
+        {
+            const double vibrato = std::pow (2.0, sineOf (lfoPhase) * p[13] / 12.0);
+            regentSteps = { vibrato / detune / sampleRate, vibrato * detune / sampleRate };
+            break;
+        }
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
         default: break;
     }
 
+    // Product checks and the frame's length, hoisted: the voice writes below could alias them.
+    const bool mono = monophonic(), drums = product == thunderbox;
+    const double frameSeconds = 1.0 / sampleRate;
     float sumLeft = 0.0f, sumRight = 0.0f;
-    for (auto& voice : voices)
+    const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
+    for (auto voiceIt = voices.begin(); voiceIt != activeVoices; ++voiceIt)
     {
+        auto& voice = *voiceIt;
         if (! voice.sounding())
             continue;
 
-        if (! monophonic())
+        if (! mono)
             voice.pitch = voice.note;
         else
             voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
@@ -335,23 +352,31 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
             voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
         }
 
-        if (product != thunderbox && ! stepEnvelope (voice))
+        if (! drums && ! stepEnvelope (voice))
             continue;
         const auto sample = renderVoice (voice, voice.frequency);
         if (! voice.sounding()) // a drum voice that ended
             continue;
 
-        voice.time += 1.0 / sampleRate;
-        const float s = product == thunderbox ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
+        voice.time += frameSeconds;
+        const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
 
-        if (sample.pan != lastPan)
+        if (sample.pan != voice.pan)
         {
-            lastPan = sample.pan;
-            lastPanLeft = std::sqrt ((1.0f - sample.pan) / 2.0f);
-            lastPanRight = std::sqrt ((1.0f + sample.pan) / 2.0f);
+            // Each voice keeps the gains of its own pan (a fixed spread by note) and the engine
+            // those of the last pan seen (a pan shared by every voice, moving every frame).
+            if (sample.pan != lastPan)
+            {
+                lastPan = sample.pan;
+                lastPanLeft = std::sqrt ((1.0f - sample.pan) / 2.0f);
+                lastPanRight = std::sqrt ((1.0f + sample.pan) / 2.0f);
+            }
+            voice.pan = lastPan;
+            voice.panLeft = lastPanLeft;
+            voice.panRight = lastPanRight;
         }
-        sumLeft += lastPanLeft * s;
-        sumRight += lastPanRight * s;
+        sumLeft += voice.panLeft * s;
+        sumRight += voice.panRight * s;
     }
 
     if (product == bronze || product == undertow)

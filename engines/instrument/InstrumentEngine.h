@@ -70,8 +70,6 @@ private:
     VoiceSample renderSatinKeys (Voice& voice, double frequency);
     void refreshDrawbarGains();
     void beginChapelFrame();
-    void turnWheel (std::size_t j);
-    float wheelValue (int j);
     VoiceSample renderChapel (Voice& voice);
     VoiceSample renderThunderbox (Voice& voice);
     VoiceSample renderUndertow (Voice& voice, double frequency);
@@ -84,6 +82,7 @@ private:
     bool prepared = false;
     std::uint64_t noteCounter = 0;
     std::uint32_t noiseState = 6464791u;
+    std::uint32_t frameCounter = 0; // frames processed: paces the occasional upkeep of rotating oscillators
     std::array<Voice, voiceCount> voices {};
 
     // The monophonic note stack: the stamp (0 = not held) and velocity of every held key.
@@ -102,8 +101,10 @@ private:
     // Pan gains of the last pan value seen.
     float lastPan = 0.0f, lastPanLeft = 0.70710678f, lastPanRight = 0.70710678f;
 
-    // Regent: vibrato of the current frame and the oscillators' detune factor.
-    double vibrato = 1.0, detune = 1.0;
+    // Regent: the oscillators' detune factor and, for the current frame, each oscillator's
+    // increment per hertz (vibrato and detune over the rate).
+    double detune = 1.0;
+    std::array<double, 2> regentSteps {};
 
     // Skyline: 3 families x 3 tables x 8 levels x 1025 samples, the current table blend.
     static constexpr int tableLength = 1024;
@@ -111,15 +112,11 @@ private:
     int skylineTable = 0, skylineFamily = 0;
     double skylineTableBlend = 0.0, skylineFamilyBlend = 0.0;
 
-    // Chapel: the shared tonewheels, their frequencies and the drawbar gains.
-    std::array<double, wheelCount> wheelPhases {}, noteFrequencies {};
+    // Chapel: the shared tonewheels, each a unit vector (cos, sin) at its angle 2 pi x phase,
+    // turned every frame by its per-frame rotation; their values, frequencies and the drawbar gains.
+    std::array<double, wheelCount> wheelCos {}, wheelSin {}, wheelStepCos {}, wheelStepSin {};
+    std::array<double, wheelCount> wheelAudible {}, noteFrequencies {};
     std::array<float, wheelCount> wheelValues {};
-    std::array<double, wheelCount> wheelIncrements {};
-    std::array<bool, wheelCount> wheelAudible {};
-    // The frame each wheel's value is for and the frame its phase was last brought to. Frame 1
-    // is the first processed frame, at which every phase is 0.
-    std::array<std::uint64_t, wheelCount> wheelValueFrame {}, wheelPhaseFrame {};
-    std::uint64_t wheelFrame = 0;
     std::array<float, 9> drawbarGains {};
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
@@ -127,8 +124,9 @@ private:
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
 
-    // Satin Keys: tremolo gain of the current frame.
+    // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
+    std::array<double, 4> modeRates {}, modeWeights {};
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};

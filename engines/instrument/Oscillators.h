@@ -60,6 +60,24 @@ inline double sineOf (double turns, double offset = 0.0)
     return a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0))))))));
 }
 
+// Turns the unit vector (c, s) by the angle whose cosine and sine are given: an oscillator whose
+// sine costs four multiplications per step.
+inline void turn (double& c, double& s, double stepCos, double stepSin)
+{
+    const double oldC = c, oldS = s;
+    c = oldC * stepCos - oldS * stepSin;
+    s = oldS * stepCos + oldC * stepSin;
+}
+
+// Pulls a turning vector that has been within 1e-12 of unit length back onto the unit circle (one
+// Newton step), so rounding never builds up in it.
+inline void renormalise (double& c, double& s)
+{
+    const double correction = 1.5 - 0.5 * (c * c + s * s);
+    c *= correction;
+    s *= correction;
+}
+
 // tanh through one exponential: the same value to within a few 1e-16, at half the cost of
 // std::tanh. Saturates cleanly to +-1 for large arguments.
 inline double saturate (double x)

@@ -14,8 +14,8 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderRegent (Voice& voice, doub
 {
     const double shape = p[5], width = p[7];
     const double increments[2] = {
-        std::clamp (frequency * vibrato / detune / sampleRate, 1e-7, 0.45),
-        std::clamp (frequency * vibrato * detune / sampleRate, 1e-7, 0.45),
+        std::clamp (frequency * regentSteps[0], 1e-7, 0.45),
+        std::clamp (frequency * regentSteps[1], 1e-7, 0.45),
     };
     double sum = 0.0;
     for (int osc = 0; osc < 2; ++osc)

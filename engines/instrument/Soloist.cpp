@@ -11,8 +11,14 @@ namespace veksuite
 
 InstrumentEngine::VoiceSample InstrumentEngine::renderSoloist (Voice& voice, double frequency)
 {
-    const double mainStep = std::clamp (frequency / sampleRate, 1e-7, 0.45);
-    const double subStep = std::clamp (0.5 * frequency / sampleRate, 1e-7, 0.45);
+    double* steps = voice.increments; // main and sub oscillator, kept while the frequency holds
+    if (frequency != voice.derivedFrequency)
+    {
+        voice.derivedFrequency = frequency;
+        steps[0] = std::clamp (frequency / sampleRate, 1e-7, 0.45);
+        steps[1] = std::clamp (0.5 * frequency / sampleRate, 1e-7, 0.45);
+    }
+    const double mainStep = steps[0], subStep = steps[1];
     const double t = voice.phase[0];
     const double saw = sawWave (t, mainStep);
     const double main = saw + (pulseWave (t, mainStep, p[6]) - saw) * p[5];

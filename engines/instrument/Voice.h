@@ -70,12 +70,15 @@ struct Voice
 
     VoiceFilter filter;
     double phase[6] = {};
+    // Satin Keys: each mode as a unit vector at its angle and the vector's per-frame turn.
+    double modeCos[4] = { 1.0, 1.0, 1.0, 1.0 }, modeSin[4] = {}, stepCos[4] = {}, stepSin[4] = {};
     float feedback = 0.0f; // Bronze: operator 4's last output
     float noiseLow = 0.0f; // Thunderbox: the low-passed noise
     ExpDecay decays[6];
     Exp2Cache exp2Cache;
     // Values derived from the frequency (and the parameters), refreshed when either changes:
-    // oscillator increments (Bronze, Satin Keys) or the mip levels and their blend (Skyline).
+    // oscillator increments (Soloist, Bronze), mode steps (Satin Keys) or the mip levels and their
+    // blend (Skyline).
     double derivedFrequency = -1.0;
     double increments[4] = {};
     int audibleModes = 0;
@@ -84,6 +87,7 @@ struct Voice
 
     // Derived values kept while their inputs stay the same.
     double frequencyPitch = -1000.0, frequency = 0.0; // pitch + bend and its frequency
+    float pan = 0.0f, panLeft = 0.70710678f, panRight = 0.70710678f; // the pan and its gains
 
     bool sounding() const { return note >= 0; }
 };

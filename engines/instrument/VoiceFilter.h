@@ -12,17 +12,22 @@ struct VoiceFilter
 {
     float s1 = 0.0f, s2 = 0.0f;
     double cutoff = -1.0, g = 0.0;
+    float resonance = -1.0f;
+    double scale = 0.0; // 1 / (1 + g (g + k))
 
     // Resonance 0 gives k = 2 (no peak), 1 gives k = 0.15.
-    float process (float x, double newCutoff, float resonance, double sampleRate)
+    float process (float x, double newCutoff, float newResonance, double sampleRate)
     {
-        if (newCutoff != cutoff)
+        if (newCutoff != cutoff || newResonance != resonance)
         {
+            if (newCutoff != cutoff)
+                g = std::tan (std::min (0.42 * sampleRate, std::max (10.0, newCutoff)) * 3.14159265358979323846 / sampleRate);
             cutoff = newCutoff;
-            g = std::tan (std::min (0.42 * sampleRate, std::max (10.0, newCutoff)) * 3.14159265358979323846 / sampleRate);
+            resonance = newResonance;
+            const double k = 2.0 - 1.85 * static_cast<double> (newResonance);
+            scale = 1.0 / (1.0 + g * (g + k));
         }
-        const double k = 2.0 - 1.85 * static_cast<double> (resonance);
-        const double v1 = (s1 + g * (x - s2)) / (1.0 + g * (g + k));
+        const double v1 = (s1 + g * (x - s2)) * scale;
         const double v2 = s2 + g * v1;
         s1 = static_cast<float> (2.0 * v1 - s1);
         s2 = static_cast<float> (2.0 * v2 - s2);

@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace
 constexpr double lowestBreakHz = 20.0;
 } // namespace
 
-StereoPair TimeEngine::carousel (StereoPair x, const float* p)
+inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
 {
     const float rate = p[1], depth = p[2], feedback = p[3], centre = p[4], spread = p[5];
     advancePhase (lfoPhase, rate, sampleRate);
@@ -45,5 +45,7 @@ StereoPair TimeEngine::carousel (StereoPair x, const float* p)
     }
     return { wet[0], wet[1] };
 }
+
+template void TimeEngine::frame<&TimeEngine::carousel> (float&, float&, const float*);
 
 } // namespace veksuite

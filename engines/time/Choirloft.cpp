@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +31,7 @@ struct VoiceAngles
 const VoiceAngles voiceAngles;
 } // namespace
 
-StereoPair TimeEngine::choirloft (StereoPair x, const float* p)
+inline StereoPair TimeEngine::choirloft (StereoPair x, const float* p)
 {
     const float rate = p[0], depth = p[1], width = p[3], delay = p[4];
     advancePhase (lfoPhase, rate, sampleRate);
@@ -58,5 +58,7 @@ StereoPair TimeEngine::choirloft (StereoPair x, const float* p)
     longLines[1].write (x.right);
     return widened (sum, width);
 }
+
+template void TimeEngine::frame<&TimeEngine::choirloft> (float&, float&, const float*);
 
 } // namespace veksuite

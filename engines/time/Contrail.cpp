@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ constexpr double rightPhaseOffset = 0.03; // cycles
 constexpr double throughZeroOffMs = 11.0;
 } // namespace
 
-StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
+inline StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
 {
     const float offset = p[0], depth = p[1], feedback = p[2], throughZero = p[3], rate = p[4], polarity = p[5];
     advancePhase (lfoPhase, rate, sampleRate);
@@ -37,5 +37,7 @@ StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
     }
     return { wet[0] * polarity, wet[1] * polarity };
 }
+
+template void TimeEngine::frame<&TimeEngine::contrail> (float&, float&, const float*);
 
 } // namespace veksuite

@@ -1,5 +1,5 @@
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 
@@ -8,13 +8,18 @@
 namespace veksuite
 {
 
-StereoPair TimeEngine::crosswind (StereoPair x, const float* p)
+inline StereoPair TimeEngine::crosswind (StereoPair x, const float* p)
 {
     const float timeLeft = p[0], timeRight = p[1], feedback = p[2], cross = p[3], damping = p[4], width = p[5];
     advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
 
-    const float readLeft = longLines[0].read (std::max (1.0, msToSamples (timeLeft, sampleRate)));
-    const float readRight = longLines[1].read (std::max (1.0, msToSamples (timeRight, sampleRate)));
+    if (parametersChanged)
+    {
+        echoTap[0] = longLines[0].tapAt (std::max (1.0, msToSamples (timeLeft, sampleRate)));
+        echoTap[1] = longLines[1].tapAt (std::max (1.0, msToSamples (timeRight, sampleRate)));
+    }
+    const float readLeft = longLines[0].read (echoTap[0]);
+    const float readRight = longLines[1].read (echoTap[1]);
 
     const float k = dampingFor (damping);
     const float dampedLeft = damp (generalStates[0], (1.0f - cross) * readLeft + cross * readRight, k);
@@ -24,5 +29,7 @@ StereoPair TimeEngine::crosswind (StereoPair x, const float* p)
 
     return unlessDiverged (widened ({ readLeft, readRight }, width), dampedLeft + dampedRight);
 }
+
+template void TimeEngine::frame<&TimeEngine::crosswind> (float&, float&, const float*);
 
 } // namespace veksuite

@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 namespace veksuite
 {
 
-StereoPair TimeEngine::drift (StereoPair x, StereoPair& dry, const float* p)
+inline StereoPair TimeEngine::drift (StereoPair x, StereoPair& dry, const float* p)
 {
     const float shift = p[0], fine = p[1], ring = p[2], stereo = p[3], output = p[4];
     const float gain = static_cast<float> (outputGainFor (output));
@@ -31,5 +31,7 @@ StereoPair TimeEngine::drift (StereoPair x, StereoPair& dry, const float* p)
     dry = { re[0], re[1] };
     return { wet[0], wet[1] };
 }
+
+template void TimeEngine::frame<&TimeEngine::drift> (float&, float&, const float*);
 
 } // namespace veksuite

@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -23,7 +23,7 @@ double shaped (double sine, double s)
 }
 } // namespace
 
-StereoPair TimeEngine::flicker (StereoPair x, const float* p)
+inline StereoPair TimeEngine::flicker (StereoPair x, const float* p)
 {
     const float rate = p[0], shape = p[1], depth = p[2], phase = p[3], pan = p[4];
     advancePhase (lfoPhase, rate, sampleRate);
@@ -35,5 +35,7 @@ StereoPair TimeEngine::flicker (StereoPair x, const float* p)
     const auto gain = [&] (double lfoSine) { return static_cast<float> (1.0 - 0.5 * (shaped (lfoSine, shape) + 1.0) * depth); };
     return { gain (sine) * x.left, gain (sineRight) * x.right };
 }
+
+template void TimeEngine::frame<&TimeEngine::flicker> (float&, float&, const float*);
 
 } // namespace veksuite

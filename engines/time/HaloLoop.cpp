@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 namespace veksuite
 {
 
-StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
+inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], age = p[2], tone = p[3], wow = p[4], width = p[5];
     advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
@@ -31,5 +31,7 @@ StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 
     return widened ({ readLeft, readRight }, width);
 }
+
+template void TimeEngine::frame<&TimeEngine::haloLoop> (float&, float&, const float*);
 
 } // namespace veksuite

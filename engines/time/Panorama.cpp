@@ -1,5 +1,5 @@
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 namespace veksuite
 {
 
-StereoPair TimeEngine::panorama (StereoPair x, const float* p)
+inline StereoPair TimeEngine::panorama (StereoPair x, const float* p)
 {
     const float width = p[0], bassMono = p[1], cutoff = p[2], rotation = p[3], output = p[4];
 
@@ -22,5 +22,7 @@ StereoPair TimeEngine::panorama (StereoPair x, const float* p)
     const double gain = outputGainFor (output);
     return balanced ({ static_cast<float> ((x.left + change) * gain), static_cast<float> ((x.right - change) * gain) }, rotation);
 }
+
+template void TimeEngine::frame<&TimeEngine::panorama> (float&, float&, const float*);
 
 } // namespace veksuite

@@ -1,5 +1,5 @@
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +22,29 @@ float TimeEngine::relayNoise()
     return static_cast<float> (noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
 }
 
-StereoPair TimeEngine::relay (StereoPair x, const float* p)
+inline StereoPair TimeEngine::relay (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], colour = p[2], tone = p[3], noise = p[4], width = p[5];
     advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
 
-    const double delay = std::max (1.0, msToSamples (time, sampleRate));
-    const float readLeft = longLines[0].read (delay);
-    const float readRight = longLines[1].read (delay);
+    if (parametersChanged)
+    {
+        echoTap[0] = longLines[0].tapAt (std::max (1.0, msToSamples (time, sampleRate)));
+        const double clock = std::min (sampleRate, std::max (slowestClockHz, stages * 1000.0 / time));
+        relayHoldStep = clock / sampleRate;
+        relayDamping = dampingFor (static_cast<float> (std::min (static_cast<double> (tone), (0.45 - 0.3 * colour) * clock)));
+    }
+    const float readLeft = longLines[0].read (echoTap[0]);
+    const float readRight = longLines[1].read (echoTap[0]);
 
-    const double clock = std::min (sampleRate, std::max (slowestClockHz, stages * 1000.0 / time));
-    holdPhase += clock / sampleRate;
+    holdPhase += relayHoldStep;
     if (holdPhase >= 1.0)
     {
         holdPhase -= 1.0;
         heldPair = { readLeft, readRight };
     }
 
-    const float k = dampingFor (static_cast<float> (std::min (static_cast<double> (tone), (0.45 - 0.3 * colour) * clock)));
+    const float k = relayDamping;
     const float dampedLeft = damp (generalStates[0], colour * heldPair.left + (1.0f - colour) * readLeft, k);
     const float dampedRight = damp (generalStates[1], (1.0f - colour) * readRight + colour * heldPair.right, k);
 
@@ -50,5 +55,7 @@ StereoPair TimeEngine::relay (StereoPair x, const float* p)
 
     return widened ({ dampedLeft, dampedRight }, width);
 }
+
+template void TimeEngine::frame<&TimeEngine::relay> (float&, float&, const float*);
 
 } // namespace veksuite

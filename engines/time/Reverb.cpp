@@ -1,4 +1,4 @@
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -59,12 +59,7 @@ TimeEngine::ReverbSettings TimeEngine::reverbSettings (const float* p)
     s.modulation = settingOf (p, rows.modulation, fixedModulation);
     s.width = p[rows.width];
 
-    if (s.damping != designedCutoff)
-    {
-        designedCutoff = s.damping;
-        dampingCached = dampingCoefficient (s.damping, sampleRate);
-    }
-    s.dampingCoefficient = dampingCached;
+    s.dampingCoefficient = dampingFor (s.damping);
     return s;
 }
 
@@ -88,7 +83,8 @@ void TimeEngine::designShortLineTaps()
         shortTap[(std::size_t) k] = shortLines[(std::size_t) k].tapAt (msToSamples (ms[(std::size_t) k], sampleRate));
 }
 
-StereoPair TimeEngine::reverb (StereoPair input, const float* p, ReverbNetwork network)
+template <TimeEngine::ReverbNetwork Network>
+inline StereoPair TimeEngine::reverb (StereoPair input, const float* p)
 {
     if (parametersChanged)
     {
@@ -104,7 +100,7 @@ StereoPair TimeEngine::reverb (StereoPair input, const float* p, ReverbNetwork n
     if (s.predelay >= 0.001f)
         x = { longLines[0].read (preDelayTap), longLines[1].read (preDelayTap) };
 
-    const auto wet = (this->*network) (x, s, p);
+    const auto wet = (this->*Network) (x, s, p);
     longLines[0].write (input.left);
     longLines[1].write (input.right);
     return widened (wet, s.width);
@@ -125,5 +121,12 @@ void TimeEngine::setLoop (int line, double delaySamples, double decaySeconds)
     loopTap[(std::size_t) line] = tankLines[(std::size_t) line].tapAt (delaySamples);
     loopGain[(std::size_t) line] = static_cast<float> (decayGain (delaySamples, decaySeconds, sampleRate));
 }
+
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::cloister>> (float&, float&, const float*);
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::tinsmith>> (float&, float&, const float*);
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::coilbox>> (float&, float&, const float*);
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::parlour>> (float&, float&, const float*);
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::cathedral>> (float&, float&, const float*);
+template void TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::aurora>> (float&, float&, const float*);
 
 } // namespace veksuite

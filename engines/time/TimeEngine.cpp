@@ -10,20 +10,12 @@ namespace veksuite
 
 namespace
 {
-constexpr ProductId firstTimeProduct = 31, lastTimeProduct = 48;
 constexpr ProductId contrailId = 42, driftId = 48;
 
 // Line lengths in samples: seconds of the longest delay a product reads, plus headroom.
 int lineLength (double seconds, int headroom, double sampleRate)
 {
     return std::max (8, static_cast<int> (seconds * sampleRate) + headroom);
-}
-
-// Non-finite input becomes 0, and so does subnormal input, which would otherwise slow every
-// line and state it passes through.
-float sanitisedInput (float x)
-{
-    return std::isfinite (x) && std::fabs (x) >= std::numeric_limits<float>::min() ? x : 0.0f;
 }
 
 // The Mix blend; where a huge but finite pair overflows in float, the same blend in double
@@ -85,7 +77,8 @@ void TimeEngine::prepare (double newSampleRate, int)
     else
         latency = 0;
 
-    prepared = true;
+    productFrame = frameFor (product);
+    running = productFrame != nullptr;
 }
 
 void TimeEngine::clearSignalStates()
@@ -101,24 +94,16 @@ void TimeEngine::clearSignalStates()
     hilbert.clear();
 }
 
-float TimeEngine::dampingFor (float cutoff)
+void TimeEngine::designDamping (float cutoff)
 {
-    if (cutoff != designedCutoff)
-    {
-        designedCutoff = cutoff;
-        dampingCached = dampingCoefficient (cutoff, sampleRate);
-    }
-    return dampingCached;
+    designedCutoff = cutoff;
+    dampingCached = dampingCoefficient (cutoff, sampleRate);
 }
 
-double TimeEngine::outputGainFor (float dB)
+void TimeEngine::designOutputGain (float dB)
 {
-    if (dB != designedOutputDb)
-    {
-        designedOutputDb = dB;
-        outputGain = std::pow (10.0, 0.05 * dB);
-    }
-    return outputGain;
+    designedOutputDb = dB;
+    outputGain = std::pow (10.0, 0.05 * dB);
 }
 
 std::size_t TimeEngine::delayMemoryBytes() const
@@ -128,63 +113,54 @@ std::size_t TimeEngine::delayMemoryBytes() const
     return samples * sizeof (float);
 }
 
-void TimeEngine::process (float& left, float& right, const float* values)
+TimeEngine::Frame TimeEngine::frameFor (ProductId productId)
 {
-    if (! prepared || product < firstTimeProduct || product > lastTimeProduct)
-        return;
-
-    // Finite values clamped to their rows, anything else the row default; only when the raw
-    // values differ (bit for bit) from the previous frame's, or after prepare().
-    const float* raw = values != nullptr ? values : defaultValues.data();
-    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
-    parametersChanged = parametersChanged || std::memcmp (raw, previousRawValues.data(), rowBytes) != 0;
-    if (parametersChanged)
+    switch (productId)
     {
-        std::memcpy (previousRawValues.data(), raw, rowBytes);
-        for (int row = 0; row < descriptor.count; ++row)
-        {
-            const auto& rowSpec = descriptor.specs[row];
-            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
-        }
+        case 31: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::cloister>>;
+        case 32: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::tinsmith>>;
+        case 33: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::coilbox>>;
+        case 34: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::parlour>>;
+        case 35: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::cathedral>>;
+        case 36: return &TimeEngine::frame<&TimeEngine::haloLoop>;
+        case 37: return &TimeEngine::frame<&TimeEngine::relay>;
+        case 38: return &TimeEngine::frame<&TimeEngine::crosswind>;
+        case 39: return &TimeEngine::frame<&TimeEngine::lattice>;
+        case 40: return &TimeEngine::frame<&TimeEngine::reverb<&TimeEngine::aurora>>;
+        case 41: return &TimeEngine::frame<&TimeEngine::choirloft>;
+        case 42: return &TimeEngine::frame<&TimeEngine::contrail>;
+        case 43: return &TimeEngine::frame<&TimeEngine::carousel>;
+        case 44: return &TimeEngine::frame<&TimeEngine::whirl>;
+        case 45: return &TimeEngine::frame<&TimeEngine::flicker>;
+        case 46: return &TimeEngine::frame<&TimeEngine::panorama>;
+        case 47: return &TimeEngine::frame<&TimeEngine::twinning>;
+        case 48: return &TimeEngine::frame<&TimeEngine::drift>;
+        default: return nullptr;
     }
-    const float* p = parameterSlots.data();
+}
 
-    StereoPair dry { sanitisedInput (left), sanitisedInput (right) };
-    StereoPair wet = dry;
-    switch (product)
+// Finite values clamped to their rows, anything else the row default. The frame calls this only
+// when the raw values differ (bit for bit) from the previous frame's, or after prepare().
+void TimeEngine::refreshParameters (const float* raw)
+{
+    parametersChanged = true;
+    std::memcpy (previousRawValues.data(), raw, sizeof (float) * (std::size_t) descriptor.count);
+    for (int row = 0; row < descriptor.count; ++row)
     {
-        case 31: wet = reverb (dry, p, &TimeEngine::cloister); break;
-        case 32: wet = reverb (dry, p, &TimeEngine::tinsmith); break;
-        case 33: wet = reverb (dry, p, &TimeEngine::coilbox); break;
-        case 34: wet = reverb (dry, p, &TimeEngine::parlour); break;
-        case 35: wet = reverb (dry, p, &TimeEngine::cathedral); break;
-        case 36: wet = haloLoop (dry, p); break;
-        case 37: wet = relay (dry, p); break;
-        case 38: wet = crosswind (dry, p); break;
-        case 39: wet = lattice (dry, p); break;
-        case 40: wet = reverb (dry, p, &TimeEngine::aurora); break;
-        case 41: wet = choirloft (dry, p); break;
-        case 42: wet = contrail (dry, dry, p); break;
-        case 43: wet = carousel (dry, p); break;
-        case 44: wet = whirl (dry, p); break;
-        case 45: wet = flicker (dry, p); break;
-        case 46: wet = panorama (dry, p); break;
-        case 47: wet = twinning (dry, p); break;
-        case 48: wet = drift (dry, dry, p); break;
-        default: break;
+        const auto& rowSpec = descriptor.specs[row];
+        parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
     }
+}
 
-    // A state driven past the float range shows up here within one loop; start it afresh.
+void TimeEngine::mixCarefully (StereoPair wet, StereoPair dry, float mix, float& left, float& right)
+{
     if (! (std::isfinite (wet.left) && std::isfinite (wet.right)))
     {
         clearSignalStates();
         wet = { 0.0f, 0.0f };
     }
-
-    const float mix = p[descriptor.count - 1];
     left = mixed (wet.left, dry.left, mix);
     right = mixed (wet.right, dry.right, mix);
-    parametersChanged = false;
 }
 
 } // namespace veksuite

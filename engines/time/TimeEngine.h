@@ -25,7 +25,12 @@ public:
     explicit TimeEngine (ProductId productId);
 
     void prepare (double newSampleRate, int maximumBlockSize);
-    void process (float& left, float& right, const float* values);
+    // Runs the product's frame; leaves the pair untouched before prepare() and outside the family.
+    void process (float& left, float& right, const float* values)
+    {
+        if (running)
+            (this->*productFrame) (left, right, values);
+    }
 
     float bandGain (int) const { return 0.0f; }
     int latencySamples() const { return latency; }
@@ -51,7 +56,22 @@ private:
         float dampingCoefficient;
     };
     using ReverbNetwork = StereoPair (TimeEngine::*) (StereoPair, const ReverbSettings&, const float*);
+    // A product's step computes the wet pair from the sanitised input; a delaying step (Contrail,
+    // Drift) also replaces the dry pair by its input delayed by the latency.
+    using Step = StereoPair (TimeEngine::*) (StereoPair, const float*);
+    using DelayingStep = StereoPair (TimeEngine::*) (StereoPair, StereoPair&, const float*);
+    using Frame = void (TimeEngine::*) (float&, float&, const float*);
     using Tap = DelayLine::Tap;
+
+    // The whole frame around one product's step (defined in TimeFrame.h and instantiated by each
+    // product's source), and the frame of a product id (none outside the family).
+    template <auto ProductStep> void frame (float& left, float& right, const float* values);
+    static Frame frameFor (ProductId productId);
+    // Sanitises the raw values into the parameter slots and keeps a copy to compare against.
+    void refreshParameters (const float* raw);
+    // Mix for a pair whose float blend is not finite: a non-finite wet pair starts the product
+    // afresh; a finite pair that overflows in float is blended in double.
+    void mixCarefully (StereoPair wet, StereoPair dry, float mix, float& left, float& right);
 
     // Sets every line, filter and signal state to zero; the phases keep running. Used by
     // prepare() and when a product's state is no longer finite.
@@ -68,7 +88,7 @@ private:
 
     // The reverbs' shared front end (settings, LFO, pre-delay, raw-input lines), the network,
     // then the width step.
-    StereoPair reverb (StereoPair input, const float* p, ReverbNetwork network);
+    template <ReverbNetwork Network> StereoPair reverb (StereoPair input, const float* p);
     ReverbSettings reverbSettings (const float* p);
     // The fixed delays of the reverbs' all-passes on the short lines, split into taps once per rate.
     void designShortLineTaps();
@@ -112,8 +132,20 @@ private:
     // Relay's clock noise in [-1, 1), one step of the 32-bit linear congruential sequence.
     float relayNoise();
     // The damping coefficient for a cutoff, and 10^(dB / 20), each redesigned only on change.
-    float dampingFor (float cutoff);
-    double outputGainFor (float dB);
+    float dampingFor (float cutoff)
+    {
+        if (cutoff != designedCutoff)
+            designDamping (cutoff);
+        return dampingCached;
+    }
+    double outputGainFor (float dB)
+    {
+        if (dB != designedOutputDb)
+            designOutputGain (dB);
+        return outputGain;
+    }
+    void designDamping (float cutoff);
+    void designOutputGain (float dB);
 
     ProductId product;
     ProductDescriptor descriptor;
@@ -123,7 +155,8 @@ private:
     bool parametersChanged = true;
 
     double sampleRate = 48000.0;
-    bool prepared = false;
+    bool running = false; // prepared, and the product belongs to the family
+    Frame productFrame = nullptr;
     int latency = 0;
 
     std::array<DelayLine, longLineCount> longLines;
@@ -161,6 +194,14 @@ private:
     StereoPair heldPair { 0.0f, 0.0f };
     std::uint32_t noiseState = 1;
     float latticeState = 0.0f;                           // Lattice's feedback low-pass
+    // The echoes' read taps for their still delay times, Relay's hold-phase step (its clock over
+    // the rate) and filter coefficient, and Lattice's normaliser and pan gains, each redesigned when the
+    // parameters change.
+    std::array<Tap, 4> echoTap {};
+    double relayHoldStep = 0.0;
+    float relayDamping = 0.0f;
+    float latticeNormaliser = 1.0f;
+    std::array<StereoPair, 4> latticePan {};
     std::array<std::array<float, phaserStageCount>, 2> phaserStates {};
     std::array<float, 2> phaserOutputs {};               // Carousel's cascade outputs, fed back
     std::array<double, 2> doublerPhases {}, doublerRatios { 1.0, 1.0 }; // Twinning

@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 namespace veksuite
 {
 
-StereoPair TimeEngine::twinning (StereoPair x, const float* p)
+inline StereoPair TimeEngine::twinning (StereoPair x, const float* p)
 {
     const float detune = p[0], delay = p[1], spread = p[2], window = p[3], balance = p[4];
     const double w = msToSamples (window, sampleRate), base = msToSamples (delay, sampleRate);
@@ -44,5 +44,7 @@ StereoPair TimeEngine::twinning (StereoPair x, const float* p)
     const float side = (voice[0] - voice[1]) / 2.0f * spread;
     return balanced ({ mid + side, mid - side }, balance);
 }
+
+template void TimeEngine::frame<&TimeEngine::twinning> (float&, float&, const float*);
 
 } // namespace veksuite

@@ -1,6 +1,6 @@
 #include "CycleSine.h"
 #include "ProductSteps.h"
-#include "TimeEngine.h"
+#include "TimeFrame.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ namespace
 constexpr double fastHz = 6.3, slowHz = 0.75, drumRatio = 0.78;
 } // namespace
 
-StereoPair TimeEngine::whirl (StereoPair x, const float* p)
+inline StereoPair TimeEngine::whirl (StereoPair x, const float* p)
 {
     const float fast = p[0], acceleration = p[1], balance = p[2], mic = p[3], crossover = p[4], drive = p[5];
 
@@ -48,5 +48,7 @@ StereoPair TimeEngine::whirl (StereoPair x, const float* p)
     return { (1.0f + 0.25f * c * drum) * d1 * drumGain + (1.0f + 0.5f * c * horn) * h1 * hornGain,
              (1.0f - 0.5f * c * horn) * h2 * hornGain + (1.0f - 0.25f * c * drum) * d2 * drumGain };
 }
+
+template void TimeEngine::frame<&TimeEngine::whirl> (float&, float&, const float*);
 
 } // namespace veksuite

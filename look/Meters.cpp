@@ -1,5 +1,5 @@
 #include "Meters.h"
-#include "look/PanelColours.h"
+#include "PanelColours.h"
 
 #include <cmath>
 

@@ -1,9 +1,13 @@
+#pragma once
+
 #include "DynamicsEngine.h"
 
+// Inline so that the products filtering through a parameter-driven stage every frame (Harrier,
+// Shrike, Plover) keep their signal in registers across it.
 namespace veksuite
 {
 
-void DynamicsEngine::filterStage (int stage, int kind, double frequency, double q, float& left, float& right)
+inline void DynamicsEngine::filterStage (int stage, int kind, double frequency, double q, float& left, float& right)
 {
     auto& key = stageDesignKeys[(std::size_t) stage];
     auto& leftSection = sections[(std::size_t) (2 * stage)];
