@@ -7,5 +7,8 @@ if (VEK_SANITIZE)
     add_link_options (-fsanitize=${VEK_SANITIZE})
     if (VEK_SANITIZE STREQUAL "undefined")
         add_compile_options (-fno-sanitize-recover=undefined)
+        # The first error already ends the test; the stack says where it came from. Tests pass
+        # this on to the vek-host processes they start.
+        set (VEK_SANITIZER_TEST_PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif ()
 endif ()
