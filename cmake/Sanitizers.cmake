@@ -10,5 +10,8 @@ if (VEK_SANITIZE)
         # The first error already ends the test; the stack says where it came from. Tests pass
         # this on to the vek-host processes they start.
         set (VEK_SANITIZER_TEST_PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    elseif (VEK_SANITIZE STREQUAL "address")
+        # Leaks of the LV2 host library bundled in JUCE are not ours to fix; the file says which.
+        set (VEK_SANITIZER_TEST_PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
     endif ()
 endif ()

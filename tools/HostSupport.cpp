@@ -13,10 +13,21 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+namespace juce
+{
+// JUCE's dispatcher of one pending message (Linux and Windows), the step of its own loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// JUCE's dispatch loop cannot run again once stopped (a tour snapshots many editors in one
+// process), and its timed variant needs modal loops, which the plug-in is built without; so the
+// timers and repaints are dispatched here for the given time.
 void runMessageLoop (int milliseconds)
 {
-    juce::Timer::callAfterDelay (milliseconds, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 
 void playProgramme (juce::AudioProcessor& processor, double seconds)
