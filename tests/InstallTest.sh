@@ -8,6 +8,8 @@ case_name=$1 build=$(realpath "$2") version=$3
 shift 3
 bundles=("$@")
 vek="$(dirname "$0")/../vek"
+# ./vek works in the build folder under test (a sanitized build lives beside the default one).
+export VEK_BUILD_DIR=$build
 host="$build/tools/vek-host"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
