@@ -1,4 +1,5 @@
 #include "support/HostProcess.h"
+#include "tools/HostSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -14,6 +15,24 @@ struct ScratchFolder
     const juce::File& getFile() const { return folder; }
 };
 } // namespace
+
+// The tour snapshots one editor after another in one process: every wait must run the editors'
+// timers, not only the first (JUCE's own dispatch loop cannot be run again once stopped).
+TEST (HostMessageLoop, RunsTimersOnEveryCall)
+{
+    struct TickCounter : juce::Timer
+    {
+        int ticks = 0;
+        void timerCallback() override { ++ticks; }
+    };
+    for (int call = 0; call < 3; ++call)
+    {
+        TickCounter counter;
+        counter.startTimer (10);
+        runMessageLoop (300);
+        EXPECT_GE (counter.ticks, 5) << "call " << call; // about 30 at 10 ms
+    }
+}
 
 // vek-host tour on one product of each family: the page refers to the files it wrote, and each of
 // them is a picture or a sound a browser can open.
