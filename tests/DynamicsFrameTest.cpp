@@ -444,3 +444,31 @@ TEST (DynamicsFrame, StillKnobsSoundExactlyAsKnobsMovedEveryFrame)
         }
     }
 }
+
+TEST (DynamicsFrame, OnlyMovedRowsAreSanitisedAgainAndEachTakesEffect)
+{
+    // Mosaic has 13 rows, so its last rows are compared in a group that overlaps the one before.
+    // With every band at 0 dB the bells pass the input exactly and the output is the input times
+    // the Master gain (row 12, -24..12 dB, default 0), so each frame shows the sanitised Master; a
+    // band row moved alone (to -0 dB, bitwise new) leaves it as it was.
+    DynamicsEngine engine (16);
+    engine.prepare (48000.0, 512);
+    std::vector<float> values (13, 0.0f);
+    const struct
+    {
+        int row;
+        float raw, expectedMasterDb;
+    } steps[] = {
+        { 12, 0.0f, 0.0f },      { 12, -6.0f, -6.0f },    { 12, notANumber, 0.0f }, { 12, 1e9f, 12.0f },
+        { 12, -infinity, 0.0f }, { 12, -100.0f, -24.0f }, { 9, -0.0f, -24.0f },     { 12, 3.0f, 3.0f },
+    };
+    for (const auto& step : steps)
+    {
+        values[(std::size_t) step.row] = step.raw;
+        float left = 0.25f, right = -0.5f;
+        engine.process (left, right, values.data());
+        const double gain = std::pow (10.0, step.expectedMasterDb / 20.0);
+        EXPECT_NEAR (left / 0.25, gain, 1e-6 * gain) << "row " << step.row << " = " << step.raw;
+        EXPECT_NEAR (right / -0.5, gain, 1e-6 * gain) << "row " << step.row << " = " << step.raw;
+    }
+}
