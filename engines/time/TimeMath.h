@@ -42,8 +42,11 @@ inline StereoPair tanhPair (StereoPair x)
     const __m128d expm1R = _mm_add_pd (r, _mm_mul_pd (r2, _mm_add_pd (low, _mm_mul_pd (r4, high))));
 
     const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (rounded), _mm_set1_epi64x (1023)), 52));
-    const __m128d e = _mm_add_pd (_mm_mul_pd (scale, expm1R), _mm_sub_pd (scale, _mm_set1_pd (1.0)));
-    const __m128d tanhMagnitude = _mm_div_pd (e, _mm_add_pd (e, _mm_set1_pd (2.0)));
+    // e / (e + 2) with e = 2^k expm1 (r) + (2^k - 1), the divisor formed beside e as
+    // 2^k expm1 (r) + (2^k + 1) to keep the chain short.
+    const __m128d scaled = _mm_mul_pd (scale, expm1R);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d tanhMagnitude = _mm_div_pd (_mm_add_pd (scaled, _mm_sub_pd (scale, one)), _mm_add_pd (scaled, _mm_add_pd (scale, one)));
     const __m128d result = _mm_or_pd (tanhMagnitude, _mm_and_pd (signBit, in));
 
     const __m128 single = _mm_cvtpd_ps (result);
