@@ -1,12 +1,15 @@
 #include "engines/time/DelayLine.h"
 #include "engines/time/TimeEngine.h"
 #include "engines/time/TimeFrame.h"
+#include "engines/time/TimeMath.h"
 #include "engines/time/TimePrimitives.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,6 +23,19 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 bool subnormal (float value)
 {
     return std::fpclassify (value) == FP_SUBNORMAL;
+}
+
+// Position of a float on the line of all floats, so that neighbours differ by 1 (-0 and +0 meet).
+std::int64_t floatPosition (float value)
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits < 0 ? -static_cast<std::int64_t> (bits & 0x7fffffff) : bits;
+}
+
+std::int64_t ulpsApart (float a, float b)
+{
+    return std::abs (floatPosition (a) - floatPosition (b));
 }
 } // namespace
 
@@ -278,4 +294,40 @@ TEST (TimePrimitives, PhaseRotorFollowsTheSineAndCosineOfThePhase)
         }
         EXPECT_LT (largestError, 1e-12) << firstStep;
     }
+}
+
+// The pair tanh against tanh in long double rounded to float (the correctly rounded value but for
+// double rounding) and against the C library's float tanh: every 1021st float from 0 to past 10,
+// where the argument is held, both signs at once (the right lane gets -x).
+TEST (TimeMath, TanhPairIsWithinOneUlpOfTheRoundedTanhForEveryArgument)
+{
+    std::uint32_t last;
+    const float beyondHold = 10.5f;
+    std::memcpy (&last, &beyondHold, sizeof last);
+    std::int64_t fromReference = 0, fromLibrary = 0;
+    for (std::uint32_t bits = 0; bits <= last; bits += 1021)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        const auto t = tanhPair ({ x, -x });
+        const auto reference = static_cast<float> (std::tanh (static_cast<long double> (x)));
+        fromReference = std::max (fromReference, ulpsApart (t.left, reference));
+        fromLibrary = std::max (fromLibrary, ulpsApart (t.left, std::tanh (x)));
+        ASSERT_EQ (floatPosition (t.right), -floatPosition (t.left)) << x;
+    }
+    EXPECT_LE (fromReference, 1);
+    EXPECT_LE (fromLibrary, 2);
+
+    const float largest = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        float x, expected;
+    };
+    for (const auto c : { Case { largest, 1.0f }, Case { -inf, -1.0f }, Case { 30.0f, 1.0f }, Case { tiny, tiny }, Case { -0.0f, -0.0f } })
+    {
+        const auto t = tanhPair ({ c.x, 0.0f });
+        EXPECT_EQ (t.left, c.expected) << c.x;
+        EXPECT_EQ (std::signbit (t.left), std::signbit (c.expected)) << c.x;
+    }
+    EXPECT_TRUE (std::isnan (tanhPair ({ 0.5f, notANumber }).right));
 }

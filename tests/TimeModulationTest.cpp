@@ -148,6 +148,30 @@ TEST (ContrailThroughZero, OffDelaysTheWetBy11MillisecondsAndPolarityInverts)
     EXPECT_EQ (firstAbove (out.left, 0.0f, 577), 576 + 528);
 }
 
+// With its knobs still Contrail turns its sweep's sine by a fixed angle each frame; on a frame whose
+// values changed it evaluates the sine directly. Resending the Offset as -0 and +0 in turn changes
+// the values every frame without changing the sweep, so both ways must give the same output, over
+// many re-anchorings of the rotation, at the fastest and deepest sweep.
+TEST (ContrailSweep, StillKnobsGiveTheSameOutputAsValuesResentEveryFrame)
+{
+    TimeSettings still (contrail);
+    still.set ("rate", 10.0f).set ("depth", 5.0f).set ("feedback", 0.9f).set ("mix", 0.5f).set ("delay", 0.0f);
+    auto resent = still;
+    auto a = prepared (contrail), b = prepared (contrail);
+    const auto input = sine (440.0, rate, 0.5f);
+    double largestDifference = 0.0;
+    for (int n = 0; n < 5 * 48000; ++n)
+    {
+        resent.set ("delay", n % 2 == 0 ? -0.0f : 0.0f);
+        auto [stillLeft, stillRight] = input (n);
+        auto [resentLeft, resentRight] = input (n);
+        a.process (stillLeft, stillRight, still.data());
+        b.process (resentLeft, resentRight, resent.data());
+        largestDifference = std::max ({ largestDifference, (double) std::abs (stillLeft - resentLeft), (double) std::abs (stillRight - resentRight) });
+    }
+    EXPECT_LT (largestDifference, 1e-6);
+}
+
 // The phaser against its frequency response: N all-passes (-a + z^-1) / (1 - a z^-1) with
 // a = (1 - V) / (1 + V), V = tan (pi f / fs), in a loop with one frame of delay and the feedback
 // gain, blended with the dry by Mix: |(1 - m) + m A / (1 - fb z^-1 A)|, A = H^N.

@@ -13,13 +13,31 @@ namespace veksuite
 namespace
 {
 constexpr double rightPhaseOffset = 0.03; // cycles
+// cos and sin of 2 pi x 0.03, to turn the left sweep's angle into the right's.
+constexpr double rightPhaseCos = 0.9822872507286887, rightPhaseSin = 0.1873813145857246;
 constexpr double throughZeroOffMs = 11.0;
 } // namespace
 
 inline StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
 {
     const float offset = p[0], depth = p[1], feedback = p[2], throughZero = p[3], rate = p[4], polarity = p[5];
-    advancePhase (lfoPhase, rate, sampleRate);
+    advanceLfo (rate);
+
+    // While the knobs are still the sweep's sine and cosine turn by the fixed step; a frame whose
+    // rate may have moved evaluates them directly, and the rotor starts afresh once it is still.
+    double sweep[2];
+    if (parametersChanged)
+    {
+        lfoRotor.reset();
+        sweep[0] = sinCycles (lfoPhase);
+        sweep[1] = sinCycles (lfoPhase + rightPhaseOffset);
+    }
+    else
+    {
+        const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
+        sweep[0] = lfo.sin;
+        sweep[1] = lfo.sin * rightPhaseCos + lfo.cos * rightPhaseSin;
+    }
 
     const double aligned = latency;
     dry = { longLines[0].sample (latency), longLines[1].sample (latency) };
@@ -28,7 +46,7 @@ inline StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const flo
     float wet[2];
     for (int c = 0; c < 2; ++c)
     {
-        double ms = offset + depth * sinCycles (lfoPhase + c * rightPhaseOffset);
+        double ms = offset + depth * sweep[c];
         if (throughZero < 0.5f)
             ms += throughZeroOffMs;
         wet[c] = tankLines[(std::size_t) c].read (msToSamples (ms, sampleRate) + aligned);

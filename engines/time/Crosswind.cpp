@@ -11,7 +11,7 @@ namespace veksuite
 inline StereoPair TimeEngine::crosswind (StereoPair x, const float* p)
 {
     const float timeLeft = p[0], timeRight = p[1], feedback = p[2], cross = p[3], damping = p[4], width = p[5];
-    advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
+    advanceLfo (echoLfoRateHz);
 
     if (parametersChanged)
     {

@@ -1,6 +1,6 @@
-#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeFrame.h"
+#include "TimeMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +10,22 @@
 namespace veksuite
 {
 
+namespace
+{
+// cos and sin of 2 pi x 0.11: the right head runs 0.11 cycle behind the left.
+constexpr double rightHeadCos = 0.7705132427757893, rightHeadSin = 0.6374239897486896;
+} // namespace
+
 inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], age = p[2], tone = p[3], wow = p[4], width = p[5];
-    advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
+    advanceLfo (echoLfoRateHz);
 
-    // The right head runs 0.11 cycle behind the left.
+    // sin (2 pi (phase + 0.11)) by angle addition from the LFO angle's sine and cosine.
+    const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
     const double depth = 2.0 * age * wow; // ms
-    const double timeLeft = time + depth * sinCycles (lfoPhase);
-    const double timeRight = time + depth * sinCycles (lfoPhase + 0.11);
+    const double timeLeft = time + depth * lfo.sin;
+    const double timeRight = time + depth * (lfo.sin * rightHeadCos + lfo.cos * rightHeadSin);
     const float readLeft = longLines[0].read (std::max (1.0, msToSamples (timeLeft, sampleRate)));
     const float readRight = longLines[1].read (std::max (1.0, msToSamples (timeRight, sampleRate)));
 
@@ -26,8 +33,9 @@ inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
     const float drive = 3.0f * age + 1.0f;
     const float dampedLeft = damp (generalStates[0], readLeft, k);
     const float dampedRight = damp (generalStates[1], readRight, k);
-    longLines[0].write (std::tanh ((dampedLeft * feedback + x.left) * drive) / drive);
-    longLines[1].write (std::tanh ((dampedRight * feedback + x.right) * drive) / drive);
+    const auto saturated = tanhPair ({ (dampedLeft * feedback + x.left) * drive, (dampedRight * feedback + x.right) * drive });
+    longLines[0].write (saturated.left / drive);
+    longLines[1].write (saturated.right / drive);
 
     return widened ({ readLeft, readRight }, width);
 }

@@ -13,7 +13,7 @@ inline StereoPair TimeEngine::lattice (StereoPair x, const float* p)
 {
     constexpr int taps = 4, rowsPerTap = 3;
     const float feedback = p[12], damping = p[13];
-    advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
+    advanceLfo (echoLfoRateHz);
 
     // Halving each side first is (left + right) / 2 for every pair that does not overflow.
     const float mono = 0.5f * x.left + 0.5f * x.right;

@@ -1,5 +1,6 @@
 #include "ProductSteps.h"
 #include "TimeFrame.h"
+#include "TimeMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr double stages = 1024.0;
 constexpr double slowestClockHz = 1000.0;
 } // namespace
 
-float TimeEngine::relayNoise()
+inline float TimeEngine::relayNoise()
 {
     noiseState = noiseState * 1664525u + 1013904223u;
     return static_cast<float> (noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
@@ -25,7 +26,7 @@ float TimeEngine::relayNoise()
 inline StereoPair TimeEngine::relay (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], colour = p[2], tone = p[3], noise = p[4], width = p[5];
-    advancePhase (lfoPhase, echoLfoRateHz, sampleRate);
+    advanceLfo (echoLfoRateHz);
 
     if (parametersChanged)
     {
@@ -50,8 +51,9 @@ inline StereoPair TimeEngine::relay (StereoPair x, const float* p)
 
     const float noiseLeft = relayNoise();
     const float noiseRight = relayNoise();
-    longLines[0].write (std::tanh (x.left + dampedLeft * feedback + noiseLeft * noise));
-    longLines[1].write (std::tanh (dampedRight * feedback + x.right + noiseRight * noise));
+    const auto saturated = tanhPair ({ x.left + dampedLeft * feedback + noiseLeft * noise, dampedRight * feedback + x.right + noiseRight * noise });
+    longLines[0].write (saturated.left);
+    longLines[1].write (saturated.right);
 
     return widened ({ dampedLeft, dampedRight }, width);
 }

@@ -129,6 +129,16 @@ private:
     StereoPair twinning (StereoPair x, const float* p);
     StereoPair drift (StereoPair x, StereoPair& dry, const float* p);
 
+    // Advances the shared LFO phase by rateHz / sampleRate (kept in lfoStep, which is recomputed
+    // only on frames whose parameters changed) and keeps it in [0, 1).
+    void advanceLfo (double rateHz)
+    {
+        if (parametersChanged)
+            lfoStep = rateHz / sampleRate;
+        lfoPhase += lfoStep;
+        wrapPhase (lfoPhase);
+    }
+
     // Relay's clock noise in [-1, 1), one step of the 32-bit linear congruential sequence.
     float relayNoise();
     // The damping coefficient for a cutoff, and 10^(dB / 20), each redesigned only on change.
