@@ -1,4 +1,6 @@
+#include "engines/time/CycleSine.h"
 #include "engines/time/DelayLine.h"
+#include "engines/time/PowerOfTwo.h"
 #include "engines/time/TimeEngine.h"
 #include "engines/time/TimeFrame.h"
 #include "engines/time/TimeMath.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -330,4 +333,34 @@ TEST (TimeMath, TanhPairIsWithinOneUlpOfTheRoundedTanhForEveryArgument)
         EXPECT_EQ (std::signbit (t.left), std::signbit (c.expected)) << c.x;
     }
     EXPECT_TRUE (std::isnan (tanhPair ({ 0.5f, notANumber }).right));
+}
+
+// Units in the last place by which a double differs from a reference value.
+static double ulpsFrom (double value, double reference)
+{
+    const double ulp = std::nextafter (std::abs (reference), std::numeric_limits<double>::infinity()) - std::abs (reference);
+    return std::abs (value - reference) / ulp;
+}
+
+// The polynomial 2^y and tan (2 pi x) against the C library, densely over the ranges the phaser
+// sweeps: 2^(3 x depth x sine) with |3 x depth x sine| <= 3, and tan of at most 1/8 cycle.
+TEST (TimePrimitives, ExpTwoAndTangentStayWithinAFewUnitsInTheLastPlace)
+{
+    constexpr int points = 1 << 20;
+    double worstExp = 0.0, worstTan = 0.0;
+    for (int i = 0; i <= points; ++i)
+    {
+        const double y = -3.0 + 6.0 * i / points;
+        worstExp = std::max (worstExp, ulpsFrom (exp2Small (y), std::exp2 (y)));
+        const double x = -0.125 + 0.25 * i / points;
+        if (x != 0.0)
+            worstTan = std::max (worstTan, ulpsFrom (tanEighthCycles (x), std::tan (cycleTwoPi * x)));
+    }
+    EXPECT_LE (worstExp, 2.0);
+    EXPECT_LE (worstTan, 3.0);
+    EXPECT_EQ (exp2Small (0.0), 1.0);
+    EXPECT_EQ (exp2Small (-3.0), 0.125);
+    EXPECT_EQ (exp2Small (3.0), 8.0);
+    EXPECT_EQ (tanEighthCycles (0.0), 0.0);
+    std::cout << "[ figures  ] exp2Small " << worstExp << " ulp, tanEighthCycles " << worstTan << " ulp\n";
 }

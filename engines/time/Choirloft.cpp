@@ -1,4 +1,3 @@
-#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeFrame.h"
 
@@ -34,13 +33,13 @@ const VoiceAngles voiceAngles;
 inline StereoPair TimeEngine::choirloft (StereoPair x, const float* p)
 {
     const float rate = p[0], depth = p[1], width = p[3], delay = p[4];
-    advancePhase (lfoPhase, rate, sampleRate);
+    const auto lfo = turnLfo (rate);
 
     const int voices = nearestCount (p[2]);
     StereoPair sum { 0.0f, 0.0f };
     if (voices >= 1)
     {
-        const double sinPhase = sinCycles (lfoPhase), cosPhase = cosCycles (lfoPhase);
+        const double sinPhase = lfo.sin, cosPhase = lfo.cos;
         const float spread = std::min (1.0f, width);
         const float count = static_cast<float> (voices);
         for (int v = 0; v < voices; ++v)

@@ -1,16 +1,40 @@
 #pragma once
 
+#include "Polynomial.h"
+
+#include <array>
 #include <cmath>
 
-// sin (2 pi x) and cos (2 pi x) for a (finite) phase x in cycles, by folding the phase into a quarter cycle
-// and a Taylor polynomial to the 17th power: within 1e-13 of the library functions, at a fraction
-// of their cost, for the per-frame LFOs and carriers.
+// Sine, cosine and tangent of 2 pi x for a phase x in cycles, by Taylor polynomials on a reduced
+// angle, at a fraction of the library functions' cost, for the per-frame LFOs, carriers and
+// swept filter coefficients.
 namespace veksuite
 {
 
+constexpr double cycleTwoPi = 6.28318530717958647692;
+
+// sin x for |x| <= pi / 2, to the 17th power, and cos x for |x| <= pi / 4, to the 16th, as
+// polynomials in x^2 (1/17!, ... 1/3!, 1 and 1/16!, ... 1/2!, 1 with alternating signs).
+// Branch-free, so that two channels' angles can run side by side.
+inline double sinTaylor (double x)
+{
+    constexpr std::array<double, 8> coefficients { 1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0,
+                                                   1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0 };
+    const double x2 = x * x;
+    return x + x * x2 * horner (coefficients, x2);
+}
+
+inline double cosTaylor (double x)
+{
+    constexpr std::array<double, 9> coefficients { 1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0,
+                                                   1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 2.0, 1.0 };
+    return horner (coefficients, x * x);
+}
+
+// sin (2 pi x) for any finite x: the phase folded into a quarter cycle, within 1e-13 of the
+// library function.
 inline double sinCycles (double cycles)
 {
-    constexpr double twoPi = 6.28318530717958647692;
     // r = cycles - floor (cycles + 0.5), in [-0.5, 0.5), without a library call.
     const double shifted = cycles + 0.5;
     double whole = static_cast<double> (static_cast<long long> (shifted));
@@ -21,22 +45,20 @@ inline double sinCycles (double cycles)
         r = 0.5 - r;
     else if (r < -0.25)
         r = -0.5 - r;
-    const double x = twoPi * r, x2 = x * x;
-    // 1/3!, 1/5!, ... 1/17! with alternating signs, by Horner's rule in x^2.
-    double s = 1.0 / 355687428096000.0;
-    s = -1.0 / 1307674368000.0 + x2 * s;
-    s = 1.0 / 6227020800.0 + x2 * s;
-    s = -1.0 / 39916800.0 + x2 * s;
-    s = 1.0 / 362880.0 + x2 * s;
-    s = -1.0 / 5040.0 + x2 * s;
-    s = 1.0 / 120.0 + x2 * s;
-    s = -1.0 / 6.0 + x2 * s;
-    return x + x * x2 * s;
+    return sinTaylor (cycleTwoPi * r);
 }
 
 inline double cosCycles (double cycles)
 {
     return sinCycles (cycles + 0.25);
+}
+
+// tan (2 pi x) for |x| <= 1/8 cycle, as the quotient of the two polynomials: within 2 units in
+// the last place of the library function.
+inline double tanEighthCycles (double cycles)
+{
+    const double x = cycleTwoPi * cycles;
+    return sinTaylor (x) / cosTaylor (x);
 }
 
 } // namespace veksuite

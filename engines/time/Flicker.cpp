@@ -1,4 +1,3 @@
-#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeFrame.h"
 
@@ -10,30 +9,30 @@
 namespace veksuite
 {
 
-namespace
-{
-// (sin x + s sin 3x / 3 + s sin 5x / 5) / (1 + 0.5333333 s), with sin 3x and sin 5x written as
-// polynomials in sin x.
-double shaped (double sine, double s)
-{
-    const double sine2 = sine * sine;
-    const double sin3 = sine * (3.0 - 4.0 * sine2);
-    const double sin5 = sine * (5.0 - 20.0 * sine2 + 16.0 * sine2 * sine2);
-    return (sine + s * sin3 / 3.0 + s * sin5 / 5.0) / (1.0 + 0.5333333 * s);
-}
-} // namespace
-
 inline StereoPair TimeEngine::flicker (StereoPair x, const float* p)
 {
     const float rate = p[0], shape = p[1], depth = p[2], phase = p[3], pan = p[4];
-    advancePhase (lfoPhase, rate, sampleRate);
+    if (parametersChanged)
+    {
+        const double offset = pan >= 0.5f ? 0.5 : phase / 360.0; // cycles
+        offsetTurn = { std::cos (2.0 * timePi * offset), std::sin (2.0 * timePi * offset) };
 
-    const double offset = pan >= 0.5f ? 0.5 : phase / 360.0; // cycles
-    const double sine = sinCycles (lfoPhase);
-    const double sineRight = sinCycles (lfoPhase + offset);
-
-    const auto gain = [&] (double lfoSine) { return static_cast<float> (1.0 - 0.5 * (shaped (lfoSine, shape) + 1.0) * depth); };
-    return { gain (sine) * x.left, gain (sineRight) * x.right };
+        // The gain 1 - (F (x) + 1) depth / 2 with F (x) = (sin x + s sin 3x / 3 + s sin 5x / 5) /
+        // (1 + 0.5333333 s) is an odd polynomial in sin x (sin 3x = 3 sin x - 4 sin^3 x,
+        // sin 5x = 5 sin x - 20 sin^3 x + 16 sin^5 x) plus a constant; its coefficients:
+        const double s = shape, scale = -0.5 * depth / (1.0 + 0.5333333 * s);
+        tremoloGain = { 1.0 - 0.5 * depth, scale * (1.0 + 2.0 * s), scale * (-16.0 / 3.0 * s), scale * (16.0 / 5.0 * s) };
+    }
+    // The right channel's sine by angle addition; both channels' gains side by side.
+    const auto lfo = turnLfo (rate);
+    const double sine[2] = { lfo.sin, lfo.sin * offsetTurn.cos + lfo.cos * offsetTurn.sin };
+    float gain[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const double sine2 = sine[c] * sine[c];
+        gain[c] = static_cast<float> (tremoloGain[0] + sine[c] * (tremoloGain[1] + sine2 * (tremoloGain[2] + sine2 * tremoloGain[3])));
+    }
+    return { gain[0] * x.left, gain[1] * x.right };
 }
 
 template void TimeEngine::frame<&TimeEngine::flicker> (float&, float&, const float*);

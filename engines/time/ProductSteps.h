@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TimeEngine.h"
 #include "TimePrimitives.h"
 
 #include <cmath>
@@ -32,6 +33,12 @@ inline StereoPair balanced (StereoPair pair, float q)
 inline StereoPair unlessDiverged (StereoPair wet, float state)
 {
     return std::isfinite (state) ? wet : StereoPair { state, state };
+}
+
+inline PhaseRotor::Quadrature TimeEngine::turnLfo (float rateHz)
+{
+    advanceLfo (rateHz);
+    return lfoRotor.follow (lfoPhase, lfoStep);
 }
 
 } // namespace veksuite

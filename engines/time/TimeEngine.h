@@ -139,6 +139,9 @@ private:
         wrapPhase (lfoPhase);
     }
 
+    // The shared LFO at rateHz for one frame: advanceLfo, then the rotor gives the cosine and sine
+    // of the new angle.
+    PhaseRotor::Quadrature turnLfo (float rateHz);
     // Relay's clock noise in [-1, 1), one step of the 32-bit linear congruential sequence.
     float relayNoise();
     // The damping coefficient for a cutoff, and 10^(dB / 20), each redesigned only on change.
@@ -192,6 +195,8 @@ private:
     std::array<Tap, 12> earlyTap {}; // Parlour's image taps, left then right per tap
     std::array<double, tankLineCount> modulationSin {}, modulationCos {}; // Cathedral's line phase offsets
     PhaseRotor lfoRotor;                       // sine and cosine of the LFO angle
+    PhaseRotor::Quadrature offsetTurn { 1.0, 0.0 }; // Flicker's and Carousel's right-channel LFO offset
+    std::array<double, 4> tremoloGain {};           // Flicker's gain: constant, then sin, sin^3, sin^5
     double shifterPhase = 0.0, shifterStep = 0.0; // Aurora's shifter
     PhaseRotor shifterRotor;
     float designedShift = -100.0f;
@@ -212,7 +217,7 @@ private:
     float relayDamping = 0.0f;
     float latticeNormaliser = 1.0f;
     std::array<StereoPair, 4> latticePan {};
-    std::array<std::array<float, phaserStageCount>, 2> phaserStates {};
+    std::array<std::array<float, 2>, phaserStageCount> phaserStates {}; // Carousel's stages, left and right side by side
     std::array<float, 2> phaserOutputs {};               // Carousel's cascade outputs, fed back
     std::array<double, 2> doublerPhases {}, doublerRatios { 1.0, 1.0 }; // Twinning
     float designedDetune = -1.0f;

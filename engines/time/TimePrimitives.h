@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CycleSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,9 +63,11 @@ inline void advancePhase (double& phase, double rateHz, double sampleRate)
 }
 
 // The cosine and sine of 2 pi x a phase that moves by a fixed step each frame, kept by turning
-// them through the step's angle instead of calling std::cos and std::sin every frame. They are
-// set afresh from std::cos and std::sin every 4096 frames and whenever the step changes, so the
-// rotation's rounding (about 1e-16 a frame) stays below 1e-12.
+// them through the step's angle instead of evaluating them every frame. They are set afresh from
+// the phase (by cosCycles and sinCycles, within 1e-13) every 4096 frames and whenever the step
+// changes, so the rotation's rounding (about 1e-16 a frame) stays below 1e-12. The turn itself is
+// made only once a new step has held for a frame: a step that moves every frame (an automated
+// rate) costs just the phase's cosine and sine.
 class PhaseRotor
 {
 public:
@@ -75,17 +79,22 @@ public:
     // Call once per frame with the phase after its step (wrapped or not: only its angle counts).
     Quadrature follow (double phase, double step)
     {
-        if (step != currentStep || --framesToAnchor <= 0)
+        if (step == currentStep && --framesToAnchor > 0)
         {
-            currentStep = step;
-            framesToAnchor = anchorFrames;
+            value = { value.cos * turn.cos - value.sin * turn.sin, value.sin * turn.cos + value.cos * turn.sin };
+            return value;
+        }
+        if (step == currentStep)
+        {
             turn = { std::cos (2.0 * timePi * step), std::sin (2.0 * timePi * step) };
-            value = { std::cos (2.0 * timePi * phase), std::sin (2.0 * timePi * phase) };
+            framesToAnchor = anchorFrames;
         }
         else
         {
-            value = { value.cos * turn.cos - value.sin * turn.sin, value.sin * turn.cos + value.cos * turn.sin };
+            currentStep = step;
+            framesToAnchor = 0;
         }
+        value = { cosCycles (phase), sinCycles (phase) };
         return value;
     }
 
