@@ -299,7 +299,6 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderVoice (Voice& voice, doubl
         case skyline: return renderSkyline (voice, frequency);
         case satinKeys: return renderSatinKeys (voice, frequency);
         case chapel: return renderChapel (voice);
-        case thunderbox: return renderThunderbox (voice);
         default: return renderUndertow (voice, frequency);
     }
 }
@@ -326,11 +325,14 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
+        case thunderbox:
+            left = right = renderThunderbox() * outputGain;
+            return;
         default: break;
     }
 
     // Product checks and the frame's length, hoisted: the voice writes below could alias them.
-    const bool mono = monophonic(), drums = product == thunderbox;
+    const bool mono = monophonic();
     const double frameSeconds = 1.0 / sampleRate;
     float sumLeft = 0.0f, sumRight = 0.0f;
     const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
@@ -352,14 +354,12 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
             voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
         }
 
-        if (! drums && ! stepEnvelope (voice))
+        if (! stepEnvelope (voice))
             continue;
         const auto sample = renderVoice (voice, voice.frequency);
-        if (! voice.sounding()) // a drum voice that ended
-            continue;
 
         voice.time += frameSeconds;
-        const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
+        const float s = sample.s * (voice.envelope * voice.velocity);
 
         if (sample.pan != voice.pan)
         {
