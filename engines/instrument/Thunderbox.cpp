@@ -43,17 +43,17 @@ struct DrumDesign
     DecayDesign decays[DrumKit::decaysPerVoice];
 };
 
-constexpr double metal[6] = { 1.0, 1.342, 1.791, 2.137, 2.641, 3.173 };
+constexpr double metalRatios[6] = { 1.0, 1.342, 1.791, 2.137, 2.641, 3.173 };
 constexpr double unity[6] = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
 
 constexpr DrumDesign designs[8] = {
     { 1, {}, {}, { { 0.025 }, { 0.65, true }, { 0.008 } } }, // kick
     { 2, { 180.0, 330.0 }, { 1.0, 1.0 }, { { 0.17, true }, { 0.32, true } } }, // snare
-    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metal[0], metal[1], metal[2], metal[3], metal[4], metal[5] }, { { 0.09, true } } }, // closed hat
-    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metal[0], metal[1], metal[2], metal[3], metal[4], metal[5] }, { { 0.65, true } } }, // open hat
+    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 0.09, true } } }, // closed hat
+    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 0.65, true } } }, // open hat
     { 0, {}, {}, { { 0.005 }, { 0.005, false, 0.011 }, { 0.005, false, 0.023 }, { 0.25, true } } }, // clap: three bursts over a tail
     { 2, {}, {}, { { 0.02 }, { 0.55, true } } }, // tom
-    { 6, { 1290.0, 1290.0, 1290.0, 1290.0, 1290.0, 1290.0 }, { metal[0], metal[1], metal[2], metal[3], metal[4], metal[5] }, { { 1.5, true } } }, // cymbal
+    { 6, { 1290.0, 1290.0, 1290.0, 1290.0, 1290.0, 1290.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 1.5, true } } }, // cymbal
     { 3, { 540.0, 800.0, 1130.0 }, { unity[0], unity[1], unity[2] }, { { 0.25, true } } }, // bell
 };
 } // namespace
@@ -129,8 +129,11 @@ float InstrumentEngine::renderThunderbox()
     if (kitPitch != drumKit.kitPitch || drumDecay != drumKit.drumDecay || sampleRate != drumKit.sampleRate)
         deriveDrumConstants();
 
-    const double k = kitPitch, limit = 0.45 * sampleRate, frameSeconds = 1.0 / sampleRate;
-    const double body = 0.8 * p[3] + 0.2;
+    // Read once: the voices' writes below could alias them.
+    const double k = kitPitch, limit = 0.45 * sampleRate, frameSeconds = 1.0 / sampleRate, lowPass = noiseCoefficient;
+    const double attack = p[1], bodyRow = p[3], tone = p[6], endTime = drumKit.endTime;
+    const double kick = p[7], snare = p[8], hat = p[9], clap = p[10], tom = p[11], metal = p[12];
+    const double body = 0.8 * bodyRow + 0.2;
     // A swept oscillator's increment for this frame's frequency.
     auto increment = [&] (double frequency) { return std::min (limit, frequency) * frameSeconds; };
 
@@ -142,7 +145,7 @@ float InstrumentEngine::renderThunderbox()
             continue;
         const double t = voice.time;
         const double n = whiteNoise (noiseState);
-        voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * noiseCoefficient);
+        voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * lowPass);
         const double z = voice.noiseLow, high = n - z;
         // The sines of this voice's oscillators and its envelopes at t; the swept increments.
         const double* o = drumKit.sines + drumKit.firstOscillator[v];
@@ -154,9 +157,9 @@ float InstrumentEngine::renderThunderbox()
         {
             case Kick:
                 steps[0] = increment (k * (125.0 * e[0] + 48.0));
-                s = (body * o[0] * e[1] + n * p[6] * 0.18 * e[2]) * p[7];
+                s = (body * o[0] * e[1] + n * tone * 0.18 * e[2]) * kick;
                 break;
-            case Snare: s = ((0.2 * o[1] + o[0] * p[3]) * e[0] + (0.3 + p[6]) * z * e[1]) * p[8]; break;
+            case Snare: s = ((0.2 * o[1] + o[0] * bodyRow) * e[0] + (0.3 + tone) * z * e[1]) * snare; break;
             case Clap:
             {
                 double bursts = e[0];
@@ -164,7 +167,7 @@ float InstrumentEngine::renderThunderbox()
                     bursts += e[1];
                 if (t >= 0.023)
                     bursts += e[2];
-                s = (0.4 * e[3] + bursts) * high * p[10];
+                s = (0.4 * e[3] + bursts) * high * clap;
                 break;
             }
             case Tom:
@@ -172,23 +175,23 @@ float InstrumentEngine::renderThunderbox()
                 const double base = drumKit.tomPitches[v] * (1.0 + 0.4 * e[0]);
                 steps[0] = increment (base);
                 steps[1] = increment (1.59 * base);
-                s = e[1] * (0.2 * o[1] + body * o[0]) * p[11];
+                s = e[1] * (0.2 * o[1] + body * o[0]) * tom;
                 break;
             }
-            case Bell: s = (0.2 * o[2] + o[1] * o[0]) * e[0] * p[12]; break;
+            case Bell: s = (0.2 * o[2] + o[1] * o[0]) * e[0] * metal; break;
             default: // hats and cymbal: six inharmonic oscillators ring-multiplied, plus noise
             {
                 double product = 1.0;
                 for (int i = 0; i < 5; ++i)
                     product *= o[i];
-                s = e[0] * (product * o[5] * 2.0 + high * 0.6) * (voice.drumType == Cymbal ? p[12] : p[9]);
+                s = e[0] * (product * o[5] * 2.0 + high * 0.6) * (voice.drumType == Cymbal ? metal : hat);
                 break;
             }
         }
 
-        if (t < p[1])
-            s *= t / p[1];
-        if (t > drumKit.endTime)
+        if (t < attack)
+            s *= t / attack;
+        if (t > endTime)
         {
             clearVoice (voice);
             continue;
