@@ -2,7 +2,9 @@
 #include "Oscillators.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 // Thunderbox: one synthesised drum per voice, chosen by the note at note-on. Each drum carries
 // its own envelopes (scaled by the Decay and Tail rows) and ends by itself; note-offs are ignored.
@@ -137,6 +139,7 @@ float InstrumentEngine::renderThunderbox()
     // A swept oscillator's increment for this frame's frequency.
     auto increment = [&] (double frequency) { return std::min (limit, frequency) * frameSeconds; };
 
+    std::uint32_t noise = noiseState; // the shared generator, stepped once per sounding voice
     float sum = 0.0f;
     for (int v = 0; v < voiceCount; ++v)
     {
@@ -144,7 +147,7 @@ float InstrumentEngine::renderThunderbox()
         if (! voice.sounding())
             continue;
         const double t = voice.time;
-        const double n = whiteNoise (noiseState);
+        const double n = whiteNoise (noise);
         voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * lowPass);
         const double z = voice.noiseLow, high = n - z;
         // The sines of this voice's oscillators and its envelopes at t; the swept increments.
@@ -199,6 +202,7 @@ float InstrumentEngine::renderThunderbox()
         voice.time += frameSeconds;
         sum += 0.70710678f * (static_cast<float> (s) * voice.velocity); // centred: both pan gains are sqrt 0.5
     }
+    noiseState = noise;
     advanceDrumKit (drumKit);
     return sum;
 }
