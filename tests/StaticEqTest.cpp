@@ -235,3 +235,75 @@ TEST (StaticEq, AKnobMovedOnEveryFrameEndsOnItsCurrentDesign)
         EXPECT_NEAR (measured.rightDb() - 20.0 * std::log10 (0.5), expectedDb, 0.05) << "product " << c.product << ", right";
     }
 }
+
+TEST (StaticEq, LancetAndMosaicStayWithinFloatRoundingOfTheSectionChain)
+{
+    // Lancet's and Mosaic's bells pass the signal to one another in double and round it to float
+    // once, after the last bell; the chain of cookbook sections as tabled rounds to float after
+    // every section. On two seconds of programme at boosted and cut settings the two differ by
+    // float rounding only, more than 120 dB below the peak (131 to 135 dB when this was written);
+    // a bell missing, doubled or mis-designed differs by far more.
+    struct Section
+    {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+
+        float filter (float in)
+        {
+            const double x = in, y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return static_cast<float> (y);
+        }
+    };
+    struct Case
+    {
+        int product;
+        double rate;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        { 15, 44100, { 6, -6, 3, -3, 9, -12, 1.5f, 2.5f } },
+        { 15, 48000, { -18, 18, 0, 6, -6, 12, 0.5f, 0.25f } },
+        { 16, 48000, { 15, -6, 0, 3, -15, 0, 9, -9, 0, 12, 0, -3, -2 } },
+    };
+    const float lancetCentres[6] = { 60, 180, 540, 1600, 4800, 12000 };
+    const float mosaicCentres[12] = { 31, 63, 125, 250, 500, 1000, 2000, 3000, 4000, 6000, 8000, 16000 };
+    for (const auto& c : cases)
+    {
+        std::vector<Section> chain;
+        auto add = [&] (double centre, double q, double gainDb) {
+            const auto d = cookbook::design (cookbook::peak, centre, q, gainDb, c.rate);
+            chain.push_back ({ d.b[0] / d.a[0], d.b[1] / d.a[0], d.b[2] / d.a[0], d.a[1] / d.a[0], d.a[2] / d.a[0] });
+        };
+        float outputGain = 1.0f;
+        if (c.product == 15)
+            for (int k = 0; k < 6; ++k)
+                add (lancetCentres[k] * c.values[6], c.values[7], c.values[(size_t) k]);
+        else
+        {
+            for (int k = 0; k < 12; ++k)
+                add (mosaicCentres[k], 1.1f + 0.09f * std::fabs (c.values[(size_t) k]), c.values[(size_t) k]);
+            outputGain = std::pow (10.0f, c.values[12] * 0.05f);
+        }
+        std::vector<Section> leftChain = chain, rightChain = chain;
+
+        DynamicsEngine engine (c.product);
+        engine.prepare (c.rate, 512);
+        Programme programme (c.rate, 5);
+        double peak = 0.0, largestDifference = 0.0;
+        for (int i = 0; i < 2 * static_cast<int> (c.rate); ++i)
+        {
+            const auto frame = programme.next();
+            float left = frame.left, right = frame.right;
+            engine.process (left, right, c.values.data());
+            float modelLeft = frame.left, modelRight = frame.right;
+            for (size_t k = 0; k < chain.size(); ++k)
+                modelLeft = leftChain[k].filter (modelLeft), modelRight = rightChain[k].filter (modelRight);
+            modelLeft *= outputGain, modelRight *= outputGain;
+            peak = std::max ({ peak, std::fabs ((double) modelLeft), std::fabs ((double) modelRight) });
+            largestDifference = std::max ({ largestDifference, std::fabs ((double) left - modelLeft), std::fabs ((double) right - modelRight) });
+        }
+        EXPECT_GT (peak, 0.5) << "product " << c.product;
+        EXPECT_LT (largestDifference, 1e-6 * peak) << "product " << c.product << ": " << 20.0 * std::log10 (largestDifference / peak) << " dB";
+    }
+}

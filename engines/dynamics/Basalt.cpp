@@ -7,7 +7,7 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processBasalt (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
     {
         designPairStage (0, HighPass, p[0], p[3], 0.0);
         designPairStage (1, LowShelf, p[1], 0.8, p[2]);

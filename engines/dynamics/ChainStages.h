@@ -7,17 +7,6 @@
 namespace veksuite
 {
 
-// True on the frames where the sanitised parameters changed (or after prepare()): only then do
-// the products look at their designs.
-inline bool DynamicsEngine::designsOutdated()
-{
-    if (designsCurrent && designedChanges == parameterChanges)
-        return false;
-    designedChanges = parameterChanges;
-    designsCurrent = true;
-    return true;
-}
-
 // Designs the stage's left section at the engine's rate; only when its design changed are the
 // coefficients handed to both lanes of the stage (the right section's design is never needed).
 inline void DynamicsEngine::designPairStage (int stage, int kind, double frequency, double q, double gainDb)
@@ -37,6 +26,16 @@ inline Lanes DynamicsEngine::passStage (int stage, Lanes signal)
 inline Lanes DynamicsEngine::passBell (int bell, Lanes signal)
 {
     return roundedToFloat (bells[(std::size_t) bell].filter (signal));
+}
+
+// The first count bells in series, the signal kept in double between them and rounded to float
+// once, by the caller. A rounding after every bell would put two conversions on the path from
+// input to output of each bell, which for six or twelve bells decides the cost of the frame.
+inline Lanes DynamicsEngine::passBellChain (int count, Lanes signal)
+{
+    for (int bell = 0; bell < count; ++bell)
+        signal = bells[(std::size_t) bell].filter (signal);
+    return signal;
 }
 
 } // namespace veksuite

@@ -1,12 +1,46 @@
 #include "DynamicsEngine.h"
 #include "Envelope.h"
+#include "PeakTree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace veksuite
 {
+
+namespace
+{
+// Bit i is set where row i of the raw values differs bit for bit from the previous frame's. With
+// SSE2, four rows are compared at once; when the count is not a multiple of four, the last group
+// of four overlaps the one before it.
+std::uint32_t rowsThatDiffer (const float* raw, const float* previous, int count)
+{
+    std::uint32_t moved = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (count >= 4)
+    {
+        for (int row = 0;; row += 4)
+        {
+            row = std::min (row, count - 4);
+            const __m128i equal = _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (raw + row)),
+                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (previous + row)));
+            moved |= static_cast<std::uint32_t> (~_mm_movemask_ps (_mm_castsi128_ps (equal)) & 0xf) << row;
+            if (row + 4 >= count)
+                return moved;
+        }
+    }
+#endif
+    for (int row = 0; row < count; ++row)
+        if (std::memcmp (raw + row, previous + row, sizeof (float)) != 0)
+            moved |= 1u << row;
+    return moved;
+}
+} // namespace
 
 DynamicsEngine::DynamicsEngine (ProductId productId)
     : product (productId), descriptor (buildDynamicsDescriptor (productId))
@@ -38,8 +72,8 @@ void DynamicsEngine::prepare (double newSampleRate, int)
     bandMeter.fill (0.0f);
     gain.fill (1.0f);
     tidewaterDetectorScale = tidewaterDetectorQ = -1.0f;
-    designsCurrent = false;
     parametersMoved = true;
+    movedRows = ~0u;
     bells.fill (BellStage());
     stagePairs.fill (SectionPair());
 
@@ -50,7 +84,8 @@ void DynamicsEngine::prepare (double newSampleRate, int)
         treeLeaves = 1;
         while (treeLeaves < lookaheadFrames.size())
             treeLeaves *= 2;
-        peakTree.assign (2 * treeLeaves, 0.0f);
+        peakLevels = peakLevelsFor (lookaheadFrames.size());
+        peakTree.assign (peakLevels * treeLeaves, 0.0f);
     }
     else
     {
@@ -71,19 +106,19 @@ void DynamicsEngine::deriveRateConstants()
 
 void DynamicsEngine::process (float& left, float& right, const float* values)
 {
-    // Sanitise only when the raw values differ (bit for bit) from the previous frame's; slots at
-    // and above the row count are never written, so they keep reading 0.
+    // Only rows whose raw value differs (bit for bit) from the previous frame's are sanitised
+    // again; slots at and above the row count are never written, so they keep reading 0.
     const float* raw = values != nullptr ? values : defaultValues.data();
-    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
-    if (std::memcmp (raw, previousRawValues.data(), rowBytes) != 0)
+    if (const auto moved = rowsThatDiffer (raw, previousRawValues.data(), descriptor.count); moved != 0)
     {
-        std::memcpy (previousRawValues.data(), raw, rowBytes);
-        for (int row = 0; row < descriptor.count; ++row)
-        {
-            const auto& rowSpec = descriptor.specs[row];
-            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
-        }
-        ++parameterChanges;
+        for (int row = 0; row < descriptor.count && (moved >> row) != 0; ++row)
+            if (((moved >> row) & 1u) != 0)
+            {
+                const auto& rowSpec = descriptor.specs[row];
+                previousRawValues[(std::size_t) row] = raw[row];
+                parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
+            }
+        movedRows = moved;
         parametersMoved = true;
     }
     const float* p = parameterSlots.data();
@@ -104,6 +139,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
         case 9:
             processCondor (inLeft, inRight, p, left, right);
             parametersMoved = false;
+            movedRows = 0;
             return;
         case 10: frame = processMerlin (inLeft, inRight, p); break;
         case 17: frame = processTidewater (inLeft, inRight, p); break;
@@ -123,6 +159,7 @@ void DynamicsEngine::process (float& left, float& right, const float* values)
     right = inRight + (frame.right - inRight) * frame.mix;
     reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
     parametersMoved = false;
+    movedRows = 0;
 }
 
 float DynamicsEngine::bandGain (int band) const

@@ -84,9 +84,9 @@ private:
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
     // Inline in ChainStages.h.
-    bool designsOutdated();
     Lanes passStage (int stage, Lanes signal);
     Lanes passBell (int bell, Lanes signal);
+    Lanes passBellChain (int count, Lanes signal);
     void designPairStage (int stage, int kind, double frequency, double q, double gainDb);
     void designLadder (double cutoff);
 
@@ -133,19 +133,19 @@ private:
     float merlinLowCrossover = -1.0f, merlinHighCrossover = -1.0f, merlinLowSplit = 0.0f, merlinHighSplit = 0.0f;
     double merlinSplitRate = -1.0;
     std::array<std::array<double, 2>, stageCount> stageDesignKeys {};
-    std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
+    std::size_t condorWriteSlot = 0, condorWindowFrames = 1, condorWindowLevel = 0, peakLevels = 1;
     float condorLookaheadMs = -1.0f;
     int condorWindowLimit = -1;
     // True on a frame whose sanitised values differ from the previous frame's, and on the first
     // frame after construction or prepare(): products 2..9 refresh their follower coefficients
     // and fixed gains only then.
     bool parametersMoved = true;
+    // The rows whose raw values changed on this frame, bit i for row i (every bit on the first
+    // frame after construction or prepare()).
+    std::uint32_t movedRows = ~0u;
 
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
-    // frames where the sanitised values changed (process() counts the changes); prepare()
-    // outdates them. The output gain is the shared outputLevel.
-    std::uint64_t parameterChanges = 0, designedChanges = 0;
-    bool designsCurrent = false;
+    // frames where rows moved (movedRows). The output gain is the shared outputLevel.
     // The equalisers' peaking bells, in the form that stays bounded under automation.
     std::array<BellStage, 12> bells {};
     // Their stereo stages in lane form, stage s with the design of section 2s in both lanes

@@ -8,7 +8,7 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processGarnet (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
     {
         designPairStage (0, LowShelf, p[2], 0.7, p[0]);
         designPairStage (1, LowShelf, p[2] * 1.8f, 0.55, -p[1]);

@@ -14,12 +14,11 @@ constexpr float mosaicCentre[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.
 
 DynamicsEngine::Frame DynamicsEngine::processMosaic (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
-        for (int band = 0; band < 12; ++band)
+    // Each bell follows only its own gain row.
+    for (int band = 0; band < 12 && movedRows != 0; ++band)
+        if (((movedRows >> band) & 1u) != 0)
             bells[(std::size_t) band].design (mosaicCentre[band], 1.1f + 0.09f * std::fabs (p[band]), p[band], sampleRate);
-    Lanes out (inLeft, inRight);
-    for (int band = 0; band < 12; ++band)
-        out = passBell (band, out);
+    const Lanes out = passBellChain (12, Lanes (inLeft, inRight));
     const float gain = outputLevel.of (p[12]);
     return { static_cast<float> (out.first()) * gain, static_cast<float> (out.second()) * gain };
 }

@@ -7,7 +7,7 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processOpal (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
     {
         designPairStage (0, HighPass, p[0], 0.707, 0.0);
         designPairStage (1, LowShelf, 110.0, 0.7, p[1]);

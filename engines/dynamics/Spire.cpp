@@ -34,7 +34,7 @@ void DynamicsEngine::designLadder (double cutoff)
 
 DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
     {
         const double responseMs = std::max (static_cast<double> (p[4]), 0.001);
         spireAttack = followerCoefficient (responseMs, sampleRate);

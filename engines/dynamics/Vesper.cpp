@@ -35,7 +35,7 @@ const auto logFormantHz = [] {
 
 DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
         formantShift = std::exp2 (p[5] / 12.0f);
 
     // The vowel pair and the fraction of the way from the lower to the upper one.

@@ -6,7 +6,7 @@ namespace veksuite
 
 DynamicsEngine::Frame DynamicsEngine::processZephyr (float inLeft, float inRight, const float* p)
 {
-    if (designsOutdated())
+    if (movedRows != 0)
         designPairStage (0, HighShelf, p[0], p[2], p[1]);
     const Lanes out = passStage (0, Lanes (inLeft, inRight));
     const float gain = outputLevel.of (p[3]);

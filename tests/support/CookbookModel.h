@@ -21,7 +21,13 @@ enum Kind
     highShelf
 };
 
-inline std::complex<double> response (Kind kind, double centreHz, double q, double gainDb, double sampleRate, double probeHz)
+// A section's coefficients, not yet divided by a[0].
+struct Coefficients
+{
+    double b[3] = { 1, 0, 0 }, a[3] = { 1, 0, 0 };
+};
+
+inline Coefficients design (Kind kind, double centreHz, double q, double gainDb, double sampleRate)
 {
     const double pi = 3.14159265358979323846;
     const double f = std::min (std::max (centreHz, 5.0), 0.45 * sampleRate);
@@ -31,9 +37,9 @@ inline std::complex<double> response (Kind kind, double centreHz, double q, doub
     const double slope = std::min (std::max (q, 0.25), 1.0);
     const double beta = 2.0 * std::sqrt (A) * (sw / 2.0) * std::sqrt ((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
 
-    double b[3] = { 1, 0, 0 }, a[3] = { 1, 0, 0 };
+    Coefficients c;
     auto set = [&] (double b0, double b1, double b2, double a0, double a1, double a2) {
-        b[0] = b0, b[1] = b1, b[2] = b2, a[0] = a0, a[1] = a1, a[2] = a2;
+        c.b[0] = b0, c.b[1] = b1, c.b[2] = b2, c.a[0] = a0, c.a[1] = a1, c.a[2] = a2;
     };
     switch (kind)
     {
@@ -50,8 +56,15 @@ inline std::complex<double> response (Kind kind, double centreHz, double q, doub
                  (A + 1) - (A - 1) * cw + beta, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - beta);
             break;
     }
+    return c;
+}
+
+inline std::complex<double> response (Kind kind, double centreHz, double q, double gainDb, double sampleRate, double probeHz)
+{
+    const double pi = 3.14159265358979323846;
+    const auto c = design (kind, centreHz, q, gainDb, sampleRate);
     const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * probeHz / sampleRate);
-    return (b[0] + b[1] * z1 + b[2] * z1 * z1) / (a[0] + a[1] * z1 + a[2] * z1 * z1);
+    return (c.b[0] + c.b[1] * z1 + c.b[2] * z1 * z1) / (c.a[0] + c.a[1] * z1 + c.a[2] * z1 * z1);
 }
 
 } // namespace cookbook
