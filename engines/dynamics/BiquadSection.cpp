@@ -8,8 +8,6 @@ namespace veksuite
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 struct Coefficients
 {
     double b0, b1, b2, a0, a1, a2;
@@ -56,11 +54,17 @@ void redesignSection (BiquadSection& section, int kind, double f, double q, doub
 {
     if (f != section.frequency || sampleRate != section.sampleRate)
     {
-        const double w0 = 2.0 * pi * f / sampleRate;
-        section.cosW0 = std::cos (w0);
-        section.sinW0 = std::sin (w0);
+        const double w0 = angleOf (f, sampleRate);
+        redesignSectionAt (section, kind, f, q, gainDb, sampleRate, std::cos (w0), std::sin (w0));
     }
+    else
+        redesignSectionAt (section, kind, f, q, gainDb, sampleRate, section.cosW0, section.sinW0);
+}
 
+void redesignSectionAt (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate, double cosW0, double sinW0)
+{
+    section.cosW0 = cosW0;
+    section.sinW0 = sinW0;
     section.kind = kind;
     section.frequency = f;
     section.q = q;
