@@ -1,3 +1,4 @@
+#include "engines/dynamics/DynamicsMath.h"
 #include "support/DynamicsProbe.h"
 #include "support/TestSignals.h"
 
@@ -201,7 +202,8 @@ TEST (CompressorStereoLink, SignalInOneChannelReducesBothByTheSameGain)
 
 namespace
 {
-// Kestrel written out step by step from its definition, for comparison frame by frame.
+// Kestrel written out step by step from its definition, for comparison frame by frame. Its log10,
+// power of ten and tanh are the family's tested float functions (GainLawConversions), as in the engine.
 class ReferenceKestrel
 {
 public:
@@ -214,20 +216,21 @@ public:
         envelope = envelope + k * (peak - envelope);
         if (std::fabs (envelope) < 1e-25f)
             envelope = 0.0f;
-        const float L = 20.0f * std::log10 (std::max (envelope, 1e-12f));
+        const float L = 20.0f * veksuite::log10Of (std::max (envelope, 1e-12f));
         float r = (-18.0f - L) * (p[3] - 1.0f);
         if (r >= 0.0f)
             r = 0.0f;
         if (r < -72.0f)
             r = -72.0f;
-        const float g = std::pow (10.0f, r * 0.05f);
+        const float g = veksuite::pow10Of (r * 0.05f);
         const float y[2] = { u[0] * g, u[1] * g };
         peak = std::max (std::fabs (y[0]), std::fabs (y[1]));
         const float out = std::pow (10.0f, p[4] * 0.05f), m = p[6] * 0.01f;
         float* io[2] = { &left, &right };
+        const auto curve = veksuite::tanhOfPair (1.8f * y[0], 1.8f * y[1]);
         for (int c = 0; c < 2; ++c)
         {
-            const float s = std::tanh (1.8f * y[c]) / 1.8f;
+            const float s = curve[(std::size_t) c] / 1.8f;
             const float w = y[c] + (s - y[c]) * p[5];
             *io[c] = *io[c] + (w * out - *io[c]) * m;
         }

@@ -1,5 +1,6 @@
 #include "engines/dynamics/BiquadSection.h"
 #include "engines/dynamics/DynamicsEngine.h"
+#include "engines/dynamics/DynamicsMath.h"
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
 #include "support/TestSignals.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -241,22 +243,90 @@ TEST (GainLawConversions, BaseTwoFormsMatchTheDecibelDefinitions)
     EXPECT_FLOAT_EQ (levelDbBase2 (0.0f), -240.0f); // floored at 1e-12
 }
 
-TEST (GainLawConversions, TanhThroughExpm1MatchesTanh)
+namespace
 {
-    // Over the arguments the saturators meet (tiny to far beyond saturation, both signs): within a
-    // few double units in the last place of tanh, exactly +-1 beyond 20, and odd.
-    double worstRelative = 0.0;
-    for (double magnitude = 1e-30; magnitude < 400.0; magnitude *= 1.001)
-        for (const double x : { magnitude, -magnitude })
+// Distance of a float result from the exact value, in units in the last place of the float
+// nearest the exact value.
+double ulpsFrom (float result, long double exact)
+{
+    const float nearest = static_cast<float> (exact);
+    const float magnitude = std::fabs (nearest);
+    const float ulp = magnitude == 0.0f ? std::numeric_limits<float>::denorm_min() : std::nextafter (magnitude, INFINITY) - magnitude;
+    return static_cast<double> (std::fabs (static_cast<long double> (result) - exact) / ulp);
+}
+
+float floatOfBits (std::uint32_t bits)
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+struct PrimitiveError
+{
+    double ours = 0.0, library = 0.0;
+    void add (float oursResult, float libraryResult, long double exact)
+    {
+        ours = std::max (ours, ulpsFrom (oursResult, exact));
+        library = std::max (library, ulpsFrom (libraryResult, exact));
+    }
+};
+} // namespace
+
+TEST (GainLawConversions, OwnFloatFunctionsAreWithinOneUnitOfTheExactValue)
+{
+    // Against the C library's long double functions: the logarithms over every magnitude a level
+    // can have (a sample of all positive floats), the powers over the arguments the gain laws and
+    // Osprey's mu reach and beyond. The float library functions are measured beside them.
+    PrimitiveError log2Error, log10Error, exp2Error, expError, pow10Error;
+    for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 997)
+    {
+        const float x = floatOfBits (bits);
+        log2Error.add (log2Of (x), std::log2 (x), log2l (x));
+        log10Error.add (log10Of (x), std::log10 (x), log10l (x));
+    }
+    for (float x = -100.0f; x <= 100.0f; x += 0.00731f)
+    {
+        exp2Error.add (exp2Of (x), std::exp2 (x), exp2l (x));
+        if (x < 88.0f)
+            expError.add (expOf (x), std::exp (x), expl (x));
+        if (x < 38.0f)
+            pow10Error.add (pow10Of (x), std::pow (10.0f, x), powl (10.0L, x));
+    }
+    for (const auto* error : { &log2Error, &log10Error, &exp2Error, &expError, &pow10Error })
+    {
+        EXPECT_LT (error->ours, 0.51);
+        EXPECT_LT (error->library, 2.0); // the reference's own spread
+    }
+    // Exact where the gain laws need it: unity is 0 dB and back, powers of two stay exact, and
+    // powers beyond the float range give 0 and infinity as the library's do.
+    EXPECT_EQ (log2Of (1.0f), 0.0f);
+    EXPECT_EQ (log10Of (1.0f), 0.0f);
+    EXPECT_EQ (log2Of (0.125f), -3.0f);
+    EXPECT_EQ (exp2Of (0.0f), 1.0f);
+    EXPECT_EQ (pow10Of (0.0f), 1.0f);
+    EXPECT_EQ (exp2Of (-5.0f), 0.03125f);
+    EXPECT_EQ (exp2Of (-200.0f), 0.0f);
+    EXPECT_EQ (pow10Of (50.0f), INFINITY);
+}
+
+TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
+{
+    // Tiny to far beyond saturation, both signs, in either lane: within one unit of the exact
+    // value (as tanhf), odd, 0 at 0 and exactly +-1 once saturated.
+    PrimitiveError error;
+    for (float magnitude = 1e-30f; magnitude < 200.0f; magnitude *= 1.0007f)
+        for (const float x : { magnitude, -magnitude })
         {
-            const double expected = std::tanh (x);
-            worstRelative = std::max (worstRelative, std::fabs (tanhThroughExpm1 (x) - expected) / std::fabs (expected));
+            const auto pair = tanhOfPair (x, -x);
+            error.add (pair[0], std::tanh (x), tanhl (x));
+            EXPECT_EQ (pair[1], -pair[0]) << x;
         }
-    EXPECT_LT (worstRelative, 1e-15);
-    EXPECT_EQ (tanhThroughExpm1 (0.0), 0.0);
-    EXPECT_EQ (tanhThroughExpm1 (25.0), 1.0);
-    EXPECT_EQ (tanhThroughExpm1 (-std::numeric_limits<double>::infinity()), -1.0);
-    EXPECT_TRUE (std::isnan (tanhThroughExpm1 (std::nan (""))));
+    EXPECT_LT (error.ours, 0.51);
+    EXPECT_LT (error.library, 2.0);
+    const auto ends = tanhOfPair (0.0f, 30.0f);
+    EXPECT_EQ (ends[0], 0.0f);
+    EXPECT_EQ (ends[1], 1.0f);
 }
 
 TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)

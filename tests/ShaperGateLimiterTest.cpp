@@ -1,3 +1,4 @@
+#include "engines/dynamics/PeakTree.h"
 #include "support/DynamicsProbe.h"
 #include "support/TestSignals.h"
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <random>
 #include <vector>
 
 // Starling, Heron, Plover and Condor, measured from outside against their definitions.
@@ -295,6 +297,30 @@ TEST (Plover, ReleaseAndListen)
         const float values[7] = { 6500, 0, 9, 1, 2, 70, 100 };
         auto engine = prepared (plover);
         EXPECT_NEAR (sineGainDb (engine, values, frequency, 0.25f), decibels (bandPassMagnitude (frequency, 6500.0, 2.0)), 0.01) << frequency;
+    }
+}
+
+TEST (Condor, SpanTableGivesTheMaximumOfEveryWindow)
+{
+    // Against the maximum taken value by value: windows of every length up to the longest, at
+    // every age the limiter reads (from the oldest stored frame on), while the ring fills and after
+    // it has wrapped many times; frames before the first count as 0.
+    constexpr std::size_t frames = 481, ringSize = 512;
+    const std::size_t levels = veksuite::peakLevelsFor (frames);
+    std::vector<float> table (levels * ringSize, 0.0f), history;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> peak (0.0f, 1.0f);
+    for (std::uint64_t now = 0; now < 3000; ++now)
+    {
+        history.push_back (peak (random));
+        veksuite::pushPeak (table.data(), ringSize, levels, now, history.back());
+        const std::size_t length = 1 + random() % frames;
+        const std::uint64_t first = now + 1 - frames + random() % (frames - length + 1);
+        float expected = 0.0f;
+        for (std::uint64_t time = first; time != first + length; ++time)
+            expected = std::max (expected, time <= now ? history[(std::size_t) time] : 0.0f);
+        ASSERT_EQ (veksuite::peakOfWindow (table.data(), ringSize, veksuite::peakLevelOfWindow (length), first, length), expected)
+            << now << " " << length;
     }
 }
 

@@ -8,8 +8,10 @@ namespace veksuite
 void ColourEngine::processAnvil (Frame& frame, const float* p)
 {
     if (parametersMoved)
+    {
         curve = { 0.4f * decibelGain (0), 0.08f, colour::tanhOf (0.08f), 1.0f, 1.0f };
-    postFilter.setCutoff (4500.0 + 5000.0 * p[4], sampleRate);
+        postFilter.setCutoff (4500.0 + 5000.0 * p[4], sampleRate);
+    }
 
     toneStack (frame, 180.0);
     const colour::CurveShape s = curve;

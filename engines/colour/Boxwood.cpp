@@ -44,20 +44,15 @@ void Boxwood::prepare (double newSampleRate)
     secondReflection = reflection (0.047f * rate);
 }
 
-// The same value as the line's fractional read at the delay: between the samples ceil(D) and
-// ceil(D) - 1 frames old, the fraction ceil(D) - D of the way to the newer one.
-float Boxwood::Reflection::read (const colour::DelayLine& line, int channel) const
-{
-    const float older = line.readWhole (channel, whole);
-    return static_cast<float> (older + fraction * (line.readWhole (channel, whole - 1) - older));
-}
-
-void Boxwood::process (float& left, float& right, const float* p)
+void Boxwood::process (float& left, float& right, const float* p, bool parametersMoved)
 {
     float cabinet[2];
     convolver.process (left, right, cabinet[0], cabinet[1]);
-    lowCut.setCutoff (p[0], sampleRate);
-    highCut.setCutoff (p[1], sampleRate);
+    if (parametersMoved)
+    {
+        lowCut.setCutoff (p[0], sampleRate);
+        highCut.setCutoff (p[1], sampleRate);
+    }
 
     float* out[2] = { &left, &right };
     for (int c = 0; c < 2; ++c)

@@ -24,8 +24,9 @@ public:
     void setImpulseResponse (const std::vector<float>& samples) { convolver.setTaps (samples); }
     const std::vector<float>& impulseResponse() const { return convolver.taps(); }
 
-    // One frame in place; p holds Low cut (Hz), High cut (Hz) and Room (0..1).
-    void process (float& left, float& right, const float* p);
+    // One frame in place; p holds Low cut (Hz), High cut (Hz) and Room (0..1). The cut filters'
+    // coefficients are looked at only when the parameters moved since the last frame.
+    void process (float& left, float& right, const float* p, bool parametersMoved);
 
 private:
     double sampleRate = 48000.0;
@@ -39,7 +40,7 @@ private:
     {
         int whole = 1;
         double fraction = 0.0;
-        float read (const colour::DelayLine& line, int channel) const;
+        float read (const colour::DelayLine& line, int channel) const { return line.readBetween (channel, whole, fraction); }
     };
     std::array<Reflection, 2> firstReflection {}; // 23 ms left, 31 ms right
     Reflection secondReflection;                   // 47 ms

@@ -132,7 +132,7 @@ void ColourEngine::process (float& left, float& right, const float* values)
         case 49: lumen.process (frame.wet[0], frame.wet[1], p); break;
         case 50: plumbline.process (frame.wet[0], frame.wet[1], p, frame.dry[0], frame.dry[1]); break;
         case 51: cantor.process (frame.wet[0], frame.wet[1], p, frame.dry[0], frame.dry[1]); break;
-        case 53: boxwood.process (frame.wet[0], frame.wet[1], p); break;
+        case 53: boxwood.process (frame.wet[0], frame.wet[1], p, parametersMoved); break;
         default: break; // products still to come pass their input through
     }
     parametersMoved = false;

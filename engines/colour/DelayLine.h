@@ -37,6 +37,14 @@ public:
         return buffers[channel][(std::size_t) (index < 0 ? index + length() : index)];
     }
 
+    // Between the samples `older` and older - 1 frames ago (1 <= older < length), `fraction` of
+    // the way to the newer one: the fractional read at older - fraction, its position known.
+    float readBetween (int channel, int older, double fraction) const
+    {
+        const int index = writeIndex - older < 0 ? writeIndex - older + length() : writeIndex - older;
+        return interpolate (buffers[channel], { index, index + 1 < length() ? index + 1 : 0, fraction });
+    }
+
     // Both channels read at position writeIndex - delay, interpolated linearly between neighbours;
     // the position is worked out once for the two.
     void readFractionalPair (double delay, float& left, float& right) const

@@ -40,41 +40,52 @@ __attribute__ ((target ("avx2,fma"))) double horizontalSum (__m256d v)
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
+// Four partial sums per channel, so that each chain of dependent additions is a quarter as long:
+// at the default 256 taps the sums, not the multiplications, set the pace.
 __attribute__ ((target ("avx2,fma"))) void dotProductPairAvx2 (const double* taps, const float* a, const float* b, int n, double& sumA, double& sumB)
 {
-    __m256d accA0 = _mm256_setzero_pd(), accA1 = _mm256_setzero_pd(), accB0 = _mm256_setzero_pd(), accB1 = _mm256_setzero_pd();
-    for (int m = 0; m < n; m += 8)
+    __m256d accA[4], accB[4];
+    for (int i = 0; i < 4; ++i)
+        accA[i] = accB[i] = _mm256_setzero_pd();
+    int m = 0;
+    for (; m + 16 <= n; m += 16)
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m256d t = _mm256_loadu_pd (taps + m + 4 * i);
+            accA[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (a + m + 4 * i)), accA[i]);
+            accB[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (b + m + 4 * i)), accB[i]);
+        }
+    for (int i = 0; m < n; m += 4, ++i) // the last 8
     {
-        const __m256d t0 = _mm256_loadu_pd (taps + m), t1 = _mm256_loadu_pd (taps + m + 4);
-        accA0 = _mm256_fmadd_pd (t0, _mm256_cvtps_pd (_mm_loadu_ps (a + m)), accA0);
-        accA1 = _mm256_fmadd_pd (t1, _mm256_cvtps_pd (_mm_loadu_ps (a + m + 4)), accA1);
-        accB0 = _mm256_fmadd_pd (t0, _mm256_cvtps_pd (_mm_loadu_ps (b + m)), accB0);
-        accB1 = _mm256_fmadd_pd (t1, _mm256_cvtps_pd (_mm_loadu_ps (b + m + 4)), accB1);
+        const __m256d t = _mm256_loadu_pd (taps + m);
+        accA[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (a + m)), accA[i]);
+        accB[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (b + m)), accB[i]);
     }
-    sumA = horizontalSum (_mm256_add_pd (accA0, accA1));
-    sumB = horizontalSum (_mm256_add_pd (accB0, accB1));
+    sumA = horizontalSum (_mm256_add_pd (_mm256_add_pd (accA[0], accA[1]), _mm256_add_pd (accA[2], accA[3])));
+    sumB = horizontalSum (_mm256_add_pd (_mm256_add_pd (accB[0], accB[1]), _mm256_add_pd (accB[2], accB[3])));
 }
 
 __attribute__ ((target ("avx512f"))) void dotProductPairAvx512 (const double* taps, const float* a, const float* b, int n, double& sumA, double& sumB)
 {
-    __m512d accA0 = _mm512_setzero_pd(), accA1 = _mm512_setzero_pd(), accB0 = _mm512_setzero_pd(), accB1 = _mm512_setzero_pd();
+    __m512d accA[4], accB[4];
+    for (int i = 0; i < 4; ++i)
+        accA[i] = accB[i] = _mm512_setzero_pd();
     int m = 0;
-    for (; m + 16 <= n; m += 16)
-    {
-        const __m512d t0 = _mm512_loadu_pd (taps + m), t1 = _mm512_loadu_pd (taps + m + 8);
-        accA0 = _mm512_fmadd_pd (t0, _mm512_cvtps_pd (_mm256_loadu_ps (a + m)), accA0);
-        accA1 = _mm512_fmadd_pd (t1, _mm512_cvtps_pd (_mm256_loadu_ps (a + m + 8)), accA1);
-        accB0 = _mm512_fmadd_pd (t0, _mm512_cvtps_pd (_mm256_loadu_ps (b + m)), accB0);
-        accB1 = _mm512_fmadd_pd (t1, _mm512_cvtps_pd (_mm256_loadu_ps (b + m + 8)), accB1);
-    }
-    if (m < n) // the last 8
+    for (; m + 32 <= n; m += 32)
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m512d t = _mm512_loadu_pd (taps + m + 8 * i);
+            accA[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a + m + 8 * i)), accA[i]);
+            accB[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b + m + 8 * i)), accB[i]);
+        }
+    for (int i = 0; m < n; m += 8, ++i) // the last 8, 16 or 24
     {
         const __m512d t = _mm512_loadu_pd (taps + m);
-        accA0 = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a + m)), accA0);
-        accB0 = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b + m)), accB0);
+        accA[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a + m)), accA[i]);
+        accB[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b + m)), accB[i]);
     }
-    sumA = _mm512_reduce_add_pd (_mm512_add_pd (accA0, accA1));
-    sumB = _mm512_reduce_add_pd (_mm512_add_pd (accB0, accB1));
+    sumA = _mm512_reduce_add_pd (_mm512_add_pd (_mm512_add_pd (accA[0], accA[1]), _mm512_add_pd (accA[2], accA[3])));
+    sumB = _mm512_reduce_add_pd (_mm512_add_pd (_mm512_add_pd (accB[0], accB[1]), _mm512_add_pd (accB[2], accB[3])));
 }
 #endif
 

@@ -7,8 +7,11 @@ namespace veksuite
 
 void ColourEngine::toneStack (Frame& frame, double split)
 {
-    preFilter.setCutoff (split, sampleRate);
-    midFilter.setCutoff (2200.0, sampleRate);
+    if (parametersMoved) // the split and the rate change only with a new product or a prepare
+    {
+        preFilter.setCutoff (split, sampleRate);
+        midFilter.setCutoff (2200.0, sampleRate);
+    }
     const float low = decibelGain (1), mid = decibelGain (2), high = decibelGain (3);
     for (int c = 0; c < 2; ++c)
     {

@@ -6,9 +6,10 @@
 #include <cmath>
 
 // Condor: a look-ahead sample-peak limiter. The signal is delayed by a fixed 10 ms (the reported
-// latency); the peak of the delayed frame and the Lookahead window after it, found in a maximum
-// tree at O(log N) per frame, sets a gain that drops at once and recovers over Release. The
-// output is clamped to the Ceiling.
+// latency); the peak of the delayed frame and the Lookahead window after it, read from a table of
+// power-of-two span maxima (O(log N) per frame to add a frame, two reads per window, whatever its
+// length), sets a gain that drops at once and recovers over Release. The output is clamped to
+// the Ceiling.
 namespace veksuite
 {
 
@@ -25,30 +26,25 @@ void DynamicsEngine::processCondor (float inLeft, float inRight, const float* p,
     const std::size_t frames = lookaheadFrames.size();
     const std::size_t written = condorWriteSlot;
     lookaheadFrames[written] = { inLeft, inRight };
-    setPeakLeaf (peakTree.data(), treeLeaves, written, std::max (std::fabs (inLeft), std::fabs (inRight)));
+    pushPeak (peakTree.data(), treeLeaves, peakLevels, framesWritten, std::max (std::fabs (inLeft), std::fabs (inRight)));
 
     const std::size_t read = written + 1 == frames ? 0 : written + 1;
     const auto delayed = lookaheadFrames[read];
 
-    // The delayed frame and the la frames after it, in one piece or two where the ring wraps.
+    // The window: the delayed frame (written lookaheadSamples frames ago) and the la frames after it.
     if (p[1] != condorLookaheadMs || lookaheadSamples != condorWindowLimit)
     {
         condorLookaheadMs = p[1];
         condorWindowLimit = lookaheadSamples;
         const double windowFrames = std::round (static_cast<double> (p[1]) * sampleRate * 0.001);
         condorWindowFrames = (std::size_t) std::clamp (windowFrames, 1.0, static_cast<double> (lookaheadSamples));
+        condorWindowLevel = peakLevelOfWindow (condorWindowFrames + 1);
     }
-    // Both parts are always queried (the second is empty when the window does not wrap), so the
-    // cost is the same for every look-ahead length.
-    const std::size_t last = read + condorWindowFrames;
-    const bool wraps = last >= frames;
-    const float windowPeak = std::max (peakOfRange (peakTree.data(), treeLeaves, read, wraps ? frames - 1 : last),
-                                       peakOfRange (peakTree.data(), treeLeaves, wraps ? 0 : 1, wraps ? last - frames : 0));
+    const float windowPeak = peakOfWindow (peakTree.data(), treeLeaves, condorWindowLevel, framesWritten - (std::uint64_t) lookaheadSamples,
+                                           condorWindowFrames + 1);
 
     if (parametersMoved)
-    {
         condorInput.of (p[3]);
-        }
     const float inputGain = condorInput.gain;
     const float target = std::min (ceiling / std::max (windowPeak * inputGain, 1e-20f), 1.0f);
     condorReleaseTimes.update (p[2], p[2], sampleRate);

@@ -1,5 +1,6 @@
 #include "DynamicsEngine.h"
 #include "Envelope.h"
+#include "PeakTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,8 @@ void DynamicsEngine::prepare (double newSampleRate, int)
         treeLeaves = 1;
         while (treeLeaves < lookaheadFrames.size())
             treeLeaves *= 2;
-        peakTree.assign (2 * treeLeaves, 0.0f);
+        peakLevels = peakLevelsFor (lookaheadFrames.size());
+        peakTree.assign (peakLevels * treeLeaves, 0.0f);
     }
     else
     {

@@ -133,7 +133,7 @@ private:
     float merlinLowCrossover = -1.0f, merlinHighCrossover = -1.0f, merlinLowSplit = 0.0f, merlinHighSplit = 0.0f;
     double merlinSplitRate = -1.0;
     std::array<std::array<double, 2>, stageCount> stageDesignKeys {};
-    std::size_t condorWriteSlot = 0, condorWindowFrames = 1;
+    std::size_t condorWriteSlot = 0, condorWindowFrames = 1, condorWindowLevel = 0, peakLevels = 1;
     float condorLookaheadMs = -1.0f;
     int condorWindowLimit = -1;
     // True on a frame whose sanitised values differ from the previous frame's, and on the first

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DynamicsMath.h"
 #include "Envelope.h"
 
 #include <algorithm>
@@ -17,32 +18,21 @@ inline float gainFromDb (float dB)
     return std::pow (10.0f, dB * 0.05f);
 }
 
-// The per-frame conversions of the gain laws, in base 2: the C library's log2f and exp2f take
-// about half the instructions of log10f and powf, and 20 log10(a) and 10^(dB / 20) computed
-// through them differ from the base-10 forms only in float rounding. 0 dB is still exactly 1.
+// The per-frame conversions of the gain laws, in base 2: 20 log10(a) and 10^(dB / 20) computed
+// through log2 and exp2 differ from the base-10 forms only in float rounding, and the family's own
+// log2Of and exp2Of take about a third of the C library's instructions. 0 dB is still exactly 1.
 constexpr float decibelsPerOctave = 6.0205999f; // 20 log10(2)
 constexpr float octavesPerDecibel = 0.16609640f; // log2(10) / 20
 
 // Level in dB of a linear amplitude, floored at 1e-12 (-240 dB).
 inline float levelDbBase2 (float amplitude)
 {
-    return decibelsPerOctave * std::log2 (amplitude > 1e-12f ? amplitude : 1e-12f);
+    return decibelsPerOctave * log2Of (amplitude > 1e-12f ? amplitude : 1e-12f);
 }
 
 inline float gainFromDbBase2 (float dB)
 {
-    return std::exp2 (dB * octavesPerDecibel);
-}
-
-// tanh through expm1, which the C library computes in half the time of tanh: t / (t + 2) with
-// t = e^2x - 1 has no cancellation on either side of 0, so it stays within a few units in the
-// last place of double. Beyond |x| = 20 tanh is 1 in double (and e^2x would overflow at 355).
-inline double tanhThroughExpm1 (double x)
-{
-    if (std::fabs (x) >= 20.0)
-        return std::copysign (1.0, x);
-    const double t = std::expm1 (2.0 * x);
-    return t / (t + 2.0);
+    return exp2Of (dB * octavesPerDecibel);
 }
 
 // Coefficient of a follower time taken from a parameter (floored at 0.001 ms).

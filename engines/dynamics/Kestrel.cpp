@@ -1,5 +1,6 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
+#include "DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,30 +31,31 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
 
     envelope[0] = followEnvelope (envelope[0], feedbackPeak, detectorTimes.attack, detectorTimes.release);
 
-    // The loop's level and gain are taken through log10f and powf themselves: the feedback makes
-    // every rounding difference persist, so the loop stays on its base-10 definition to the bit.
-    float cut = (thresholdDb - levelDb (envelope[0])) * (p[3] - 1.0f);
+    // The loop's level and gain keep their base-10 definition (20 log10 and 10^(dB / 20)) step by
+    // step: the feedback makes every rounding difference persist.
+    const float level = 20.0f * log10Of (std::max (envelope[0], 1e-12f));
+    float cut = (thresholdDb - level) * (p[3] - 1.0f);
     float gainLinear = 1.0f;
     if (cut >= 0.0f)
         cut = 0.0f;
     else
     {
         cut = std::max (cut, -deepestCutDb);
-        gainLinear = gainFromDb (cut);
+        gainLinear = pow10Of (cut * 0.05f);
     }
+
+    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
+    feedbackPeak = std::max (std::fabs (y[0]), std::fabs (y[1]));
 
     const float iron = p[5];
-    const float outputGain = outputLevel.gain;
-    float wet[2];
-    for (int channel = 0; channel < 2; ++channel)
+    float wet[2] = { y[0], y[1] };
+    if (iron != 0.0f) // with Iron 0 the blend is exactly y
     {
-        const float y = u[channel] * gainLinear;
-        wet[channel] = y;
-        if (iron != 0.0f) // with Iron 0 the blend is exactly y
-            wet[channel] = y + (std::tanh (ironDrive * y) / ironDrive - y) * iron;
+        const auto s = tanhOfPair (ironDrive * y[0], ironDrive * y[1]);
+        for (int channel = 0; channel < 2; ++channel)
+            wet[channel] = y[channel] + (s[channel] / ironDrive - y[channel]) * iron;
     }
-    feedbackPeak = std::max (std::fabs (u[0] * gainLinear), std::fabs (u[1] * gainLinear));
-
+    const float outputGain = outputLevel.gain;
     return { wet[0] * outputGain, wet[1] * outputGain, p[6] * 0.01f, -cut };
 }
 

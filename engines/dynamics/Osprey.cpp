@@ -1,5 +1,6 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -47,7 +48,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
     const float overshoot = levelDbBase2 (rms) - p[1];
-    const float mu = std::exp (-std::max (overshoot, 0.0f) / 18.0f);
+    const float mu = expOf (-std::max (overshoot, 0.0f) / 18.0f);
     const float ratio = (1.0f - mu) * 3.75f + 1.25f;
     const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
 
@@ -63,24 +64,28 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     }
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
-    const double k = p[5] * 3.0f + 1.0f;
+    // Both channels at once: the curve at the half-sample point and at the sample, each in a
+    // pair of vector lanes.
+    const Lanes k = static_cast<double> (p[5] * 3.0f + 1.0f);
+    const Lanes y (u[0] * gainLinear, u[1] * gainLinear);
+    const Lanes previous (previousInput[0], previousInput[1]);
+    const Lanes half = tanh (((previous + y) * 0.5) * k) / k;
+    const Lanes whole = tanh (y * k) / k;
+    Lanes z (smoother[0], smoother[1]);
+    z = z + (half - z) * warmthSmoothing;
+    z = z + (whole - z) * warmthSmoothing;
+    const double warm[2] = { z.first(), z.second() };
     const float outputGain = outputLevel.gain;
     float wet[2];
     for (int channel = 0; channel < 2; ++channel)
     {
-        const float y = u[channel] * gainLinear;
-        double z = smoother[(std::size_t) channel];
-        const double half = tanhThroughExpm1 (((static_cast<double> (previousInput[(std::size_t) channel]) + y) * 0.5) * k) / k;
-        z += (half - z) * warmthSmoothing;
-        const double whole = tanhThroughExpm1 (y * k) / k;
-        z += (whole - z) * warmthSmoothing;
         // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
         // starts again from 0.
-        const double magnitude = std::fabs (z);
-        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? z : 0.0;
-        previousInput[(std::size_t) channel] = y;
-        wet[channel] = static_cast<float> (z) * outputGain;
+        const double magnitude = std::fabs (warm[channel]);
+        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? warm[channel] : 0.0;
+        wet[channel] = static_cast<float> (warm[channel]) * outputGain;
     }
+    previousInput = { static_cast<float> (y.first()), static_cast<float> (y.second()) };
     return { wet[0], wet[1], p[7] * 0.01f, smoothed };
 }
 

@@ -2,38 +2,56 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
-// An array-based binary maximum tree over `leaves` slots (a power of two): leaf j is entry
-// leaves + j, every inner entry i holds the maximum of entries 2i and 2i + 1, entry 0 is unused.
-// Both operations cost O(log leaves).
+// Window maxima over a stream of peaks, for windows of up to `frames` recent values. Level j of
+// the table holds, for every start time s, the maximum of the 2^j values s .. s + 2^j - 1, in a
+// ring of `ringSize` slots (a power of two, at least `frames`): level j, time s is entry
+// j * ringSize + (s mod ringSize). Slots of times not yet written read 0. Adding a value costs one
+// step per level; the maximum of any window is two reads, whatever its length.
 namespace veksuite
 {
 
-// Stores a value in one leaf and refreshes the maxima on the way to the root.
-inline void setPeakLeaf (float* tree, std::size_t leaves, std::size_t slot, float value)
+// The number of levels needed for windows of up to `frames` values: the widest span, 2^(levels-1),
+// is at most `frames`.
+inline std::size_t peakLevelsFor (std::size_t frames)
 {
-    std::size_t node = leaves + slot;
-    tree[node] = value;
-    for (node >>= 1; node >= 1; node >>= 1)
-        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+    std::size_t levels = 1;
+    while ((std::size_t (2) << (levels - 1)) <= frames)
+        ++levels;
+    return levels;
 }
 
-// The maximum of the leaves first..last (inclusive), or 0 for an empty range (first > last), by
-// the bottom-up walk. It always climbs every level, without branches on the data, so its cost is
-// the same for every range: log2(leaves) + 1 steps.
-inline float peakOfRange (const float* tree, std::size_t leaves, std::size_t first, std::size_t last)
+// Stores the value of time `now` and completes, on every level, the span that ends with it.
+inline void pushPeak (float* table, std::size_t ringSize, std::size_t levels, std::uint64_t now, float value)
 {
-    float peak = 0.0f;
-    std::size_t lo = first + leaves, hi = last + leaves + 1; // the half-open node range [lo, hi)
-    for (std::size_t span = leaves; span > 0; span >>= 1)
+    const std::uint64_t mask = ringSize - 1;
+    float running = value; // the maximum of the span of the level below that ends at `now`
+    table[now & mask] = running;
+    for (std::size_t level = 1; level < levels; ++level)
     {
-        const bool open = lo < hi;
-        peak = std::max (peak, open && (lo & 1) ? tree[lo] : 0.0f);
-        peak = std::max (peak, open && (hi & 1) ? tree[hi - 1] : 0.0f);
-        lo = (lo + 1) >> 1; // past a taken left edge, then up
-        hi >>= 1;           // before a taken right edge, then up
+        const std::uint64_t start = now - ((std::uint64_t (1) << level) - 1);
+        // Its first half is the span of the level below that starts where this one does.
+        running = std::max (running, table[(level - 1) * ringSize + (start & mask)]);
+        table[level * ringSize + (start & mask)] = running;
     }
-    return peak;
+}
+
+// The level whose spans cover a window of `length` values in two overlapping reads: the largest
+// j with 2^j <= length (length >= 1).
+inline std::size_t peakLevelOfWindow (std::size_t length)
+{
+    return peakLevelsFor (length) - 1;
+}
+
+// The maximum of the `length` values from time `first` on (all already stored), with `level` =
+// peakLevelOfWindow (length): the span at the window's start and the one ending at its end.
+inline float peakOfWindow (const float* table, std::size_t ringSize, std::size_t level, std::uint64_t first, std::size_t length)
+{
+    const std::uint64_t mask = ringSize - 1;
+    const float* spans = table + level * ringSize;
+    const std::uint64_t lastStart = first + length - (std::uint64_t (1) << level);
+    return std::max (spans[first & mask], spans[lastStart & mask]);
 }
 
 } // namespace veksuite

@@ -34,9 +34,9 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
     const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
     const float gainLinear = gainFromDbBase2 (crush * 0.24f - cut);
 
-    // tanh of the float argument, rounded back to float: within float rounding of tanhf.
-    const auto saturate = [gainLinear] (float x) { return static_cast<float> (tanhThroughExpm1 (saturationDrive * gainLinear * x)) / saturationDrive; };
-    float left = saturate (inLeft), right = saturate (inRight);
+    const float drive = saturationDrive * gainLinear;
+    const auto curve = tanhOfPair (drive * inLeft, drive * inRight);
+    float left = curve[0] / saturationDrive, right = curve[1] / saturationDrive;
     filterStage (toneStage, LowPass, p[4], toneQ, left, right);
 
     const float outputGain = outputLevel.gain;

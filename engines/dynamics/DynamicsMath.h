@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Lanes.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+// Single-precision logarithms and powers for the gain laws, computed in double from a 32-entry
+// table and a short polynomial, then rounded to float once: within one unit in the last place
+// of the C library's log2f, log10f, exp2f, expf and powf (10, x), with a chain of dependent
+// operations about half as long. Arguments: logarithms take positive finite values, powers any
+// finite value (results beyond the float range become 0 or infinity, as the library's do).
+namespace veksuite
+{
+
+namespace detail
+{
+// Logarithms reduce x to 2^k z with z in [0.7421875, 1.484375): entry i of the first two tables
+// covers the 32nd part i of that range's bit patterns (entry 16 is centred on exactly 1, so there
+// is no cancellation near 1) with the reciprocal of its centre and that reciprocal's exact
+// logarithm, negated. Powers use the third: 2^(i / 32).
+struct GainLawTables
+{
+    static constexpr std::uint64_t rangeStart = 0x3fe7c00000000000ull; // 0.7421875
+    GainLawTables();
+    double inverseCentre[32], log2Centre[32], powerOfTwo[32];
+};
+extern const GainLawTables gainLawTables;
+
+inline std::uint64_t bitsOf (double value)
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+inline double doubleOf (std::uint64_t bits)
+{
+    double value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+// log2 of a positive finite double, accurate to about 2e-10 relative (and exact at powers of 2).
+inline double log2OfPositive (double x)
+{
+    const std::uint64_t bits = bitsOf (x);
+    const std::uint64_t offset = bits - GainLawTables::rangeStart;
+    const auto exponent = static_cast<std::int64_t> (offset) >> 52;
+    const auto entry = static_cast<unsigned> (offset >> 47) & 31u;
+    const double z = doubleOf (bits - (offset & 0xfff0000000000000ull));
+
+    // log2(1 + r) for |r| <= 1/64 by its Taylor series to r^5 (truncation below 2e-10 relative),
+    // in pairs of terms so that the dependency chain stays short.
+    const double r = z * gainLawTables.inverseCentre[entry] - 1.0;
+    const double r2 = r * r;
+    constexpr double log2e = 1.4426950408889634;
+    const double low = r * (log2e + r * (-log2e / 2));
+    const double high = (log2e / 3 + r * (-log2e / 4)) + r2 * (log2e / 5);
+    return (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) + (low + r2 * r * high);
+}
+
+// 2^y for finite y, limited to +-1000 so the result stays a normal double (NaN counts as -1000).
+inline double exp2OfFinite (double y)
+{
+    y = y < 1000.0 ? y : 1000.0;
+    y = y > -1000.0 ? y : -1000.0;
+    // n = round(32 y) in the low mantissa bits of shifted (1.5 x 2^52 moves them there), then
+    // y = n / 32 + r with |r| <= 1/64 and 2^y = 2^(n >> 5) 2^((n & 31) / 32) 2^r.
+    constexpr double shifter = 6755399441055744.0;
+    const double shifted = y * 32.0 + shifter;
+    const auto n = static_cast<std::int64_t> (bitsOf (shifted) - bitsOf (shifter));
+    const double r = y - (shifted - shifter) * (1.0 / 32.0);
+
+    // 2^r by the Taylor series of e^(r ln 2) to r^4 (truncation below 2e-12 relative).
+    constexpr double c1 = 0.6931471805599453, c2 = c1 * c1 / 2, c3 = c2 * c1 / 3, c4 = c3 * c1 / 4;
+    const double r2 = r * r;
+    const double p = (1.0 + r * c1) + r2 * ((c2 + r * c3) + r2 * c4);
+
+    const double table = gainLawTables.powerOfTwo[n & 31];
+    const double scaled = doubleOf (bitsOf (table) + (static_cast<std::uint64_t> (n >> 5) << 52));
+    return scaled * p;
+}
+} // namespace detail
+
+inline float log2Of (float x) { return static_cast<float> (detail::log2OfPositive (x)); }
+
+inline float log10Of (float x) { return static_cast<float> (detail::log2OfPositive (x) * 0.30102999566398120); }
+
+inline float exp2Of (float x) { return static_cast<float> (detail::exp2OfFinite (x)); }
+
+inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (x * 1.4426950408889634)); }
+
+// 10^x, as powf (10, x).
+inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x * 3.3219280948873623)); }
+
+// The float tanh of two arguments at once (the two channels): the double tanh of both lanes,
+// rounded to float, so within half a unit in the last place of float.
+inline std::array<float, 2> tanhOfPair (float first, float second)
+{
+    const Lanes curve = tanh (Lanes (first, second));
+    return { static_cast<float> (curve.first()), static_cast<float> (curve.second()) };
+}
+
+} // namespace veksuite
