@@ -1,9 +1,12 @@
 #include "engines/dynamics/DynamicsEngine.h"
+#include "engines/dynamics/SinCos.h"
 #include "support/CookbookModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <vector>
 
@@ -127,4 +130,43 @@ TEST (Vesper, ModulationSweepsTheFormantsAtTheRate)
         const double expected = std::exp (fraction * std::log (formantTable[std::min (lower + 1, 4)][0]) + (1.0 - fraction) * std::log (formantTable[lower][0]));
         ASSERT_NEAR (engine.section (0).frequency / expected, 1.0, 1e-5) << "frame " << n;
     }
+}
+
+// The resonators' angles run over 0 .. pi (w0 of 5 Hz up to 0.45 times any rate). Their sine and
+// cosine, two at a time, stay within 2 units in the last place of the C library's over that range,
+// on a fine grid and on each side of the quadrant boundaries pi/4, pi/2, 3pi/4 and pi.
+TEST (Vesper, ResonatorSinCosWithinTwoUlpsOfTheLibrary)
+{
+    std::vector<double> angles;
+    for (int i = 0; i <= 400000; ++i)
+        angles.push_back (pi * i / 400000.0);
+    for (double boundary : { pi / 4.0, pi / 2.0, 3.0 * pi / 4.0, pi })
+    {
+        double below = boundary, above = boundary;
+        for (int step = 0; step < 64; ++step)
+        {
+            angles.push_back (below = std::nextafter (below, 0.0));
+            angles.push_back (above = std::nextafter (above, 4.0));
+        }
+    }
+
+    double worstUlps = 0.0;
+    const auto check = [&worstUlps] (double value, double reference) {
+        const double ulp = std::nextafter (std::fabs (reference), HUGE_VAL) - std::fabs (reference);
+        worstUlps = std::max (worstUlps, std::fabs (value - reference) / ulp);
+    };
+    for (std::size_t i = 0; i + 1 < angles.size(); i += 2)
+    {
+        const SinCosLanes both = sinCos (Lanes (angles[i], angles[i + 1]));
+        check (both.sin.first(), std::sin (angles[i]));
+        check (both.cos.first(), std::cos (angles[i]));
+        check (both.sin.second(), std::sin (angles[i + 1]));
+        check (both.cos.second(), std::cos (angles[i + 1]));
+    }
+    EXPECT_LE (worstUlps, 2.0);
+    std::printf ("worst error %.3f ulp\n", worstUlps);
+
+    const SinCosLanes zero = sinCos (Lanes (0.0));
+    EXPECT_EQ (zero.sin.first(), 0.0);
+    EXPECT_EQ (zero.cos.first(), 1.0);
 }

@@ -85,14 +85,34 @@ inline void processStereo (BiquadSection& left, BiquadSection& right, double& x0
 // Computes a section's coefficients for an already clamped design and caches that design.
 void redesignSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate);
 
+// The same, with the cos and sin of the design's angle w0 computed by the caller (several sections'
+// angles at once).
+void redesignSectionAt (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate, double cosW0, double sinW0);
+
+// A design's angle w0 = 2 pi f / sampleRate.
+inline double angleOf (double frequency, double sampleRate)
+{
+    return 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+}
+
+// The frequency and q a design uses: f within 5 Hz .. 0.45 * sampleRate, q within 0.2 .. 20.
+inline double clampedFrequency (double frequency, double sampleRate) { return std::min (std::max (5.0, frequency), 0.45 * sampleRate); }
+inline double clampedQ (double q) { return std::clamp (q, 0.2, 20.0); }
+
+// Whether a section holds the design of these already clamped arguments.
+inline bool isCachedDesign (const BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate)
+{
+    return kind == section.kind && f == section.frequency && q == section.q && gainDb == section.gainDb && sampleRate == section.sampleRate;
+}
+
 // (Re)designs a section. The frequency is kept within 5 Hz .. 0.45 * sampleRate and q within
 // 0.2 .. 20. Returns false when the clamped design equals the cached one (nothing changes); that
 // check is inline, as most calls end there.
 inline bool designSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate)
 {
-    const double f = std::min (std::max (5.0, frequency), 0.45 * sampleRate);
-    q = std::clamp (q, 0.2, 20.0);
-    if (kind == section.kind && f == section.frequency && q == section.q && gainDb == section.gainDb && sampleRate == section.sampleRate)
+    const double f = clampedFrequency (frequency, sampleRate);
+    q = clampedQ (q);
+    if (isCachedDesign (section, kind, f, q, gainDb, sampleRate))
         return false;
     redesignSection (section, kind, f, q, gainDb, sampleRate);
     return true;

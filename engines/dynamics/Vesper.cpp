@@ -1,4 +1,5 @@
 #include "ChainStages.h"
+#include "SinCos.h"
 
 #include <algorithm>
 #include <array>
@@ -53,13 +54,41 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
 
     const auto& lowerLogs = logFormantHz[(std::size_t) lower];
     const auto& upperLogs = logFormantHz[(std::size_t) upper];
+    std::array<double, 3> frequency {};
+    bool angleMoved = false;
+    for (std::size_t formant = 0; formant < 3; ++formant)
+    {
+        const float hz = std::exp (fraction * upperLogs[formant] + (1.0f - fraction) * lowerLogs[formant]) * formantShift;
+        frequency[formant] = clampedFrequency (hz, sampleRate);
+        angleMoved = angleMoved || frequency[formant] != sections[2 * formant].frequency || sampleRate != sections[2 * formant].sampleRate;
+    }
+
+    // The three angles' sines and cosines together, in two pairs of lanes, when one of them moved;
+    // otherwise the sections' cached ones.
+    std::array<double, 3> cosW0 {}, sinW0 {};
+    if (angleMoved)
+    {
+        const SinCosLanes low = sinCos (Lanes (angleOf (frequency[0], sampleRate), angleOf (frequency[1], sampleRate)));
+        const SinCosLanes high = sinCos (Lanes (angleOf (frequency[2], sampleRate)));
+        cosW0 = { low.cos.first(), low.cos.second(), high.cos.first() };
+        sinW0 = { low.sin.first(), low.sin.second(), high.sin.first() };
+    }
+    else
+        for (std::size_t formant = 0; formant < 3; ++formant)
+            cosW0[formant] = sections[2 * formant].cosW0, sinW0[formant] = sections[2 * formant].sinW0;
+
+    const double q = clampedQ (p[4]);
     const Lanes dry (inLeft, inRight);
     float left = 0.0f, right = 0.0f;
-    for (int formant = 0; formant < 3; ++formant)
+    for (std::size_t formant = 0; formant < 3; ++formant)
     {
-        const float frequency = std::exp (fraction * upperLogs[(std::size_t) formant] + (1.0f - fraction) * lowerLogs[(std::size_t) formant]) * formantShift;
-        designPairStage (formant, BandPass, frequency, p[4], 0.0);
-        const Lanes resonated = passStage (formant, dry);
+        auto& design = sections[2 * formant];
+        if (! isCachedDesign (design, BandPass, frequency[formant], q, 0.0, sampleRate))
+        {
+            redesignSectionAt (design, BandPass, frequency[formant], q, 0.0, sampleRate, cosW0[formant], sinW0[formant]);
+            stagePairs[formant].take (design, design);
+        }
+        const Lanes resonated = passStage ((int) formant, dry);
         left += static_cast<float> (resonated.first()) * formantWeight[formant];
         right += static_cast<float> (resonated.second()) * formantWeight[formant];
     }
