@@ -309,6 +309,7 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderVoice (Voice& voice, doubl
         case soloist: return renderSoloist (voice, frequency);
         case skyline: return renderSkyline (voice, frequency);
         case chapel: return renderChapel (voice);
+        case thunderbox: return renderThunderbox (voice);
         default: return renderUndertow (voice, frequency);
     }
 }
@@ -335,9 +336,6 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
-        case thunderbox:
-            left = right = renderThunderbox() * outputGain;
-            return;
         default: break;
     }
 
@@ -366,7 +364,7 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
 void InstrumentEngine::renderVoices (float& sumLeft, float& sumRight)
 {
     // Product checks and the frame's length, hoisted: the voice writes below could alias them.
-    const bool mono = monophonic();
+    const bool mono = monophonic(), drums = product == thunderbox;
     const double frameSeconds = 1.0 / sampleRate;
     const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
     for (auto voiceIt = voices.begin(); voiceIt != activeVoices; ++voiceIt)
@@ -381,12 +379,14 @@ void InstrumentEngine::renderVoices (float& sumLeft, float& sumRight)
             voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
 
         const double frequency = voiceFrequency (voice);
-        if (! stepEnvelope (voice))
+        if (! drums && ! stepEnvelope (voice))
             continue;
         const auto sample = renderVoice (voice, frequency);
+        if (! voice.sounding()) // a drum voice that ended
+            continue;
 
         voice.time += frameSeconds;
-        const float s = sample.s * (voice.envelope * voice.velocity);
+        const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
 
         if (sample.pan != voice.pan)
         {

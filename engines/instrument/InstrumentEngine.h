@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DrumKit.h"
 #include "Voice.h"
 #include "VoiceLanes.h"
 #include "catalogue/ProductDescriptor.h"
@@ -56,11 +55,7 @@ private:
     };
 
     bool monophonic() const { return product == 56 || product == 62; }
-    void clearVoice (Voice& voice)
-    {
-        voice = Voice {};
-        voicesChanged = true;
-    }
+    void clearVoice (Voice& voice) { voice = Voice {}; }
     // Starts a cleared voice on the note, stamped with the current note counter.
     void startVoice (Voice& voice, int note, float velocity, int drumType);
     Voice& choosePolyphonicVoice (int note);
@@ -101,9 +96,7 @@ private:
     void refreshDrawbarGains();
     void beginChapelFrame();
     VoiceSample renderChapel (Voice& voice);
-    void syncDrumKit();
-    void deriveDrumConstants();
-    float renderThunderbox(); // every drum voice's sample of the frame, summed
+    VoiceSample renderThunderbox (Voice& voice);
     VoiceSample renderUndertow (Voice& voice, double frequency);
 
     ProductId product;
@@ -154,11 +147,8 @@ private:
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
 
-    // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
-    // oscillators and envelopes, packed again whenever a voice starts or stops.
+    // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
-    DrumKit drumKit;
-    bool voicesChanged = true;
 
     // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
