@@ -1,12 +1,9 @@
 #pragma once
 
 #include "Voice.h"
-#include "VoiceLanes.h"
 #include "catalogue/ProductDescriptor.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,37 +59,15 @@ private:
     void sanitise (const float* values);
     void refreshConstants();
     bool stepEnvelope (Voice& voice);
-    // The voice's frequency from its pitch and the bend, recomputed only when either moves.
-    double voiceFrequency (Voice& voice)
-    {
-        const double bentPitch = voice.pitch + pitchBend;
-        if (bentPitch != voice.frequencyPitch)
-        {
-            voice.frequencyPitch = bentPitch;
-            voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
-        }
-        return voice.frequency;
-    }
-    void renderVoices (float& sumLeft, float& sumRight);
     VoiceSample renderVoice (Voice& voice, double frequency);
-
-    // Bronze and Satin Keys render all voices at once, one lane each (see VoiceLanes.h).
-    bool rendersInLanes() const { return product == 57 || product == 59; }
-    void startLane (int lane);
-    // Takes the voices' stages, velocities and frequencies into the lanes after note events.
-    void refreshLanes();
-    void setLaneDecayRate (int decay, double rate);
-    void renderLanes (float& sumLeft, float& sumRight);
 
     VoiceSample renderRegent (Voice& voice, double frequency);
     VoiceSample renderSoloist (Voice& voice, double frequency);
-    void deriveBronzeLane (int lane, double frequency);
-    void renderBronzeLanes();
+    VoiceSample renderBronze (Voice& voice, double frequency);
     void buildSkylineTables();
     void beginSkylineFrame();
     VoiceSample renderSkyline (Voice& voice, double frequency);
-    void deriveSatinKeysLane (int lane, double frequency);
-    void renderSatinKeysLanes();
+    VoiceSample renderSatinKeys (Voice& voice, double frequency);
     void refreshDrawbarGains();
     void beginChapelFrame();
     VoiceSample renderChapel (Voice& voice);
@@ -120,8 +95,7 @@ private:
     std::array<float, 4> frequencyRows {}; // the rows frequency-derived values were made with
 
     // Derived from the values, recomputed only when they change.
-    EnvelopeSteps envelopeSteps {};
-    double glideCoefficient = 1.0;
+    double attackStep = 0.0, decayCoefficient = 0.0, releaseFactor = 0.0, glideCoefficient = 1.0;
     float outputGain = 0.0f;
 
     // Pan gains of the last pan value seen.
@@ -153,13 +127,6 @@ private:
     // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
     std::array<double, 4> modeRates {}, modeWeights {};
-
-    // Bronze and Satin Keys: the voices in lanes, how many lanes reach the last sounding voice
-    // (a multiple of 4), whether note events wait to be taken in, each decay's rate and factor.
-    VoiceLanes lanes;
-    int lanesInUse = 0;
-    bool lanesStale = true;
-    std::array<double, 5> laneDecayRates {}, laneDecayFactors {};
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};
