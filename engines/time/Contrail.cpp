@@ -1,4 +1,3 @@
-#include "CycleSine.h"
 #include "ProductSteps.h"
 #include "TimeFrame.h"
 
@@ -12,7 +11,6 @@ namespace veksuite
 
 namespace
 {
-constexpr double rightPhaseOffset = 0.03; // cycles
 // cos and sin of 2 pi x 0.03, to turn the left sweep's angle into the right's.
 constexpr double rightPhaseCos = 0.9822872507286887, rightPhaseSin = 0.1873813145857246;
 constexpr double throughZeroOffMs = 11.0;
@@ -21,23 +19,9 @@ constexpr double throughZeroOffMs = 11.0;
 inline StereoPair TimeEngine::contrail (StereoPair x, StereoPair& dry, const float* p)
 {
     const float offset = p[0], depth = p[1], feedback = p[2], throughZero = p[3], rate = p[4], polarity = p[5];
-    advanceLfo (rate);
-
-    // While the knobs are still the sweep's sine and cosine turn by the fixed step; a frame whose
-    // rate may have moved evaluates them directly, and the rotor starts afresh once it is still.
-    double sweep[2];
-    if (parametersChanged)
-    {
-        lfoRotor.reset();
-        sweep[0] = sinCycles (lfoPhase);
-        sweep[1] = sinCycles (lfoPhase + rightPhaseOffset);
-    }
-    else
-    {
-        const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
-        sweep[0] = lfo.sin;
-        sweep[1] = lfo.sin * rightPhaseCos + lfo.cos * rightPhaseSin;
-    }
+    // The right sweep's sine by angle addition from the LFO angle's sine and cosine.
+    const auto lfo = turnLfo (rate);
+    const double sweep[2] = { lfo.sin, lfo.sin * rightPhaseCos + lfo.cos * rightPhaseSin };
 
     const double aligned = latency;
     dry = { longLines[0].sample (latency), longLines[1].sample (latency) };

@@ -19,10 +19,8 @@ constexpr double rightHeadCos = 0.7705132427757893, rightHeadSin = 0.63742398974
 inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], age = p[2], tone = p[3], wow = p[4], width = p[5];
-    advanceLfo (echoLfoRateHz);
-
     // sin (2 pi (phase + 0.11)) by angle addition from the LFO angle's sine and cosine.
-    const auto lfo = lfoRotor.follow (lfoPhase, lfoStep);
+    const auto lfo = turnLfo (echoLfoRateHz);
     const double depth = 2.0 * age * wow; // ms
     const double timeLeft = time + depth * lfo.sin;
     const double timeRight = time + depth * (lfo.sin * rightHeadCos + lfo.cos * rightHeadSin);
