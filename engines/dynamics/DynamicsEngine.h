@@ -143,6 +143,7 @@ private:
     // The rows whose raw values changed on this frame, bit i for row i (every bit on the first
     // frame after construction or prepare()).
     std::uint32_t movedRows = ~0u;
+    static_assert (maxParameters <= 32, "movedRows holds one bit per parameter row");
 
     // Designs that follow only the parameters (ProductIds 11..16, 18..20) are refreshed on the
     // frames where rows moved (movedRows). The output gain is the shared outputLevel.
