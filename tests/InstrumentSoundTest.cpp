@@ -1,4 +1,5 @@
 #include "engines/instrument/Oscillators.h"
+#include "engines/instrument/VectorUnit.h"
 #include "engines/instrument/WheelRotation.h"
 #include "support/InstrumentRig.h"
 #include "support/SignalAnalysis.h"
@@ -484,4 +485,66 @@ TEST (InstrumentSound, PolyBlepSawAliasesFarLessThanANaiveSaw)
     const double improvement = 10.0 * std::log10 (aliasedEnergy (naive) / aliasedEnergy (blep));
     std::printf ("PolyBLEP saw at %.0f Hz: aliased energy %.1f dB below the naive saw's\n", f, improvement);
     EXPECT_GT (improvement, 10.0);
+}
+
+TEST (InstrumentPrimitives, ExponentialSineAndTanhMatchTheLibraryInDoublePrecision)
+{
+    // Over the arguments the instruments reach: the pickup's and drives' tanh up to +-60, the
+    // operators' sines at any phase with offsets up to +-20 radians (index 8, feedback 2 and a
+    // strike of 2), the exponential over its whole range, +-700.
+    double worstExpUlps = 0.0, worstSine = 0.0, worstTanh = 0.0;
+    for (int i = 0; i <= 1000000; ++i)
+    {
+        const double x = -699.9 + 1399.8 * i / 1000000.0 + 1e-7 * (i % 7);
+        const double reference = std::exp (x);
+        worstExpUlps = std::max (worstExpUlps, std::abs (veksuite::exponential (x) - reference) / (std::nextafter (reference, INFINITY) - reference));
+
+        const double turns = std::fmod (i * 0.6180339887498949, 1.0), offset = -20.0 + 40.0 * ((i * 7919LL) % 1000003) / 1000003.0;
+        worstSine = std::max (worstSine, std::abs (veksuite::sineOf (turns, offset) - std::sin (6.283185307179586 * turns + offset)));
+
+        const double y = -60.0 + 120.0 * i / 1000000.0;
+        worstTanh = std::max (worstTanh, std::abs (veksuite::saturate (y) - std::tanh (y)));
+    }
+    std::printf ("largest errors: exponential %.2f ulp, sine %.2e, tanh %.2e\n", worstExpUlps, worstSine, worstTanh);
+    EXPECT_LE (worstExpUlps, 2.0);
+    EXPECT_LT (worstSine, 1e-11);
+    EXPECT_LT (worstTanh, 1e-15);
+    EXPECT_EQ (veksuite::exponential (0.0), 1.0);
+    EXPECT_EQ (veksuite::saturate (1000.0), 1.0);
+    EXPECT_EQ (veksuite::saturate (-1000.0), -1.0);
+}
+
+TEST (InstrumentSound, LaneInstrumentsSoundTheSameOnEveryVectorUnit)
+{
+    // Bronze (with both of its algorithms blended) and Satin Keys, sixteen notes through attack,
+    // decay and release, rendered on each unit this processor has: bit for bit the same.
+    const auto widest = veksuite::laneUnit;
+    std::vector<std::vector<float>> baseline;
+    for (int unit = 0; unit <= static_cast<int> (widest); ++unit)
+    {
+        veksuite::laneUnit = static_cast<veksuite::LaneUnit> (unit);
+        std::vector<std::vector<float>> outputs;
+        for (int product : { 57, 59 })
+        {
+            InstrumentRig rig (product);
+            if (product == 57)
+                rig.set ("algorithm", 0.4f).set ("feedback", 1.5f);
+            rig.set ("release", 0.02f);
+            for (int i = 0; i < 16; ++i)
+                rig.engine.noteOn (30 + 5 * i, 0.3f + 0.04f * i);
+            rig.render (6000);
+            for (int i = 0; i < 16; i += 2)
+                rig.engine.noteOff (30 + 5 * i);
+            rig.render (3000);
+            outputs.push_back (rig.left);
+            outputs.push_back (rig.right);
+        }
+        if (unit == 0)
+            baseline = outputs;
+        else
+            for (std::size_t k = 0; k < outputs.size(); ++k)
+                EXPECT_EQ (outputs[k], baseline[k]) << "unit " << unit << ", output " << k;
+    }
+    veksuite::laneUnit = widest;
+    ASSERT_GT (baseline[0].size(), 0u);
 }

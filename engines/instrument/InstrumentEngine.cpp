@@ -60,6 +60,9 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     wheelValues.fill (0.0f);
     frameCounter = 0;
     smoother.fill (0.0f);
+    lanes = {};
+    lanesStale = true;
+    laneDecayRates.fill (-1.0);
 
     for (int i = 0; i < wheelCount; ++i)
         noteFrequencies[(std::size_t) i] = 440.0 * std::pow (2.0, (i - 12 - 69) / 12.0);
@@ -82,6 +85,8 @@ void InstrumentEngine::startVoice (Voice& voice, int note, float velocity, int d
     voice.pitch = note;
     voice.stamp = noteCounter;
     voice.drumType = drumType;
+    if (rendersInLanes())
+        startLane (static_cast<int> (&voice - voices.data()));
 }
 
 Voice& InstrumentEngine::choosePolyphonicVoice (int note)
@@ -181,6 +186,7 @@ void InstrumentEngine::noteOff (int note)
             voice.held = false;
             voice.stage = Release;
         }
+    lanesStale = true;
 }
 
 void InstrumentEngine::allNotesOff()
@@ -191,11 +197,13 @@ void InstrumentEngine::allNotesOff()
     noteVelocities.fill (0.0f);
     noteCounter = 0;
     smoother.fill (0.0f);
+    lanesStale = true;
 }
 
 void InstrumentEngine::setPitchBend (float semitones)
 {
     pitchBend = std::isfinite (semitones) ? std::clamp (static_cast<double> (semitones), -maxPitchBend, maxPitchBend) : 0.0;
+    lanesStale = true; // the lanes' frequencies
 }
 
 void InstrumentEngine::sanitise (const float* values)
@@ -217,9 +225,7 @@ void InstrumentEngine::sanitise (const float* values)
 
 void InstrumentEngine::refreshConstants()
 {
-    attackStep = 1.0 / (p[1] * sampleRate);
-    decayCoefficient = 1.0 - std::exp (-6.0 / (p[2] * sampleRate));
-    releaseFactor = std::exp (-9.0 / (p[4] * sampleRate));
+    envelopeSteps = { 1.0 / (p[1] * sampleRate), 1.0 - std::exp (-6.0 / (p[2] * sampleRate)), std::exp (-9.0 / (p[4] * sampleRate)), p[3] };
     outputGain = static_cast<float> (std::pow (10.0, p[0] / 20.0) * (monophonic() ? 0.8 : 0.35));
 
     const int glideRow = product == soloist ? 11 : product == undertow ? 8 : -1;
@@ -234,17 +240,21 @@ void InstrumentEngine::refreshConstants()
         std::copy (p.begin() + firstRow, p.begin() + firstRow + rows, frequencyRows.begin());
         for (auto& voice : voices)
             voice.derivedFrequency = -1.0;
+        lanesStale = true;
     }
 
     switch (product)
     {
         case regent: detune = std::pow (2.0, p[6] / 2400.0); break;
+        case bronze: setLaneDecayRate (0, 1.0 / p[14]); break; // the modulator envelope
         case satinKeys:
             for (int i = 0; i < 4; ++i)
             {
                 modeRates[(std::size_t) i] = (1.0 + 1.8 * i) / p[2];
                 modeWeights[(std::size_t) i] = i == 0 ? 1.0 : static_cast<double> (p[6]) * p[5] / (i + 1);
+                setLaneDecayRate (i, modeRates[(std::size_t) i]);
             }
+            setLaneDecayRate (4, 6.0); // the strike
             break;
         case chapel: refreshDrawbarGains(); break;
         case thunderbox:
@@ -258,28 +268,30 @@ void InstrumentEngine::refreshConstants()
 
 bool InstrumentEngine::stepEnvelope (Voice& voice)
 {
+    // The stage at hand only: the voice loop of one voice at a time is cheaper with a branch.
+    const auto& steps = envelopeSteps;
     switch (voice.stage)
     {
         case Attack:
-            voice.envelope = static_cast<float> (voice.envelope + attackStep);
-            if (voice.envelope >= 1.0f)
+            voice.envelope = static_cast<float> (attackLevel (voice.envelope, steps));
+            if (attackEnds (voice.envelope))
             {
                 voice.envelope = 1.0f;
                 voice.stage = Decay;
             }
             break;
         case Decay:
-            voice.envelope = static_cast<float> (voice.envelope + (p[3] - voice.envelope) * decayCoefficient);
-            if (std::abs (voice.envelope - p[3]) < 1e-5f)
+            voice.envelope = static_cast<float> (decayLevel (voice.envelope, steps));
+            if (decayEnds (voice.envelope, steps.sustain))
             {
-                voice.envelope = p[3];
+                voice.envelope = static_cast<float> (steps.sustain);
                 voice.stage = Sustain;
             }
             break;
-        case Sustain: voice.envelope = p[3]; break;
+        case Sustain: voice.envelope = static_cast<float> (steps.sustain); break;
         default:
-            voice.envelope = static_cast<float> (voice.envelope * releaseFactor);
-            if (voice.envelope < 1e-5f)
+            voice.envelope = static_cast<float> (releaseLevel (voice.envelope, steps));
+            if (releaseEnds (voice.envelope))
             {
                 clearVoice (voice);
                 return false;
@@ -295,11 +307,8 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderVoice (Voice& voice, doubl
     {
         case regent: return renderRegent (voice, frequency);
         case soloist: return renderSoloist (voice, frequency);
-        case bronze: return renderBronze (voice, frequency);
         case skyline: return renderSkyline (voice, frequency);
-        case satinKeys: return renderSatinKeys (voice, frequency);
         case chapel: return renderChapel (voice);
-        case thunderbox: return renderThunderbox (voice);
         default: return renderUndertow (voice, frequency);
     }
 }
@@ -326,13 +335,39 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
+        case thunderbox:
+            left = right = renderThunderbox() * outputGain;
+            return;
         default: break;
     }
 
-    // Product checks and the frame's length, hoisted: the voice writes below could alias them.
-    const bool mono = monophonic(), drums = product == thunderbox;
-    const double frameSeconds = 1.0 / sampleRate;
     float sumLeft = 0.0f, sumRight = 0.0f;
+    if (rendersInLanes())
+        renderLanes (sumLeft, sumRight);
+    else
+        renderVoices (sumLeft, sumRight);
+
+    if (product == bronze || product == undertow)
+    {
+        // One-pole smoothers; states this small are flushed so silence becomes exact.
+        smoother[0] += 0.89585245f * (sumLeft - smoother[0]);
+        smoother[1] += 0.89585245f * (sumRight - smoother[1]);
+        for (auto& state : smoother)
+            if (std::abs (state) < 1e-25f)
+                state = 0.0f;
+        sumLeft = smoother[0];
+        sumRight = smoother[1];
+    }
+
+    left = sumLeft * outputGain;
+    right = sumRight * outputGain;
+}
+
+void InstrumentEngine::renderVoices (float& sumLeft, float& sumRight)
+{
+    // Product checks and the frame's length, hoisted: the voice writes below could alias them.
+    const bool mono = monophonic();
+    const double frameSeconds = 1.0 / sampleRate;
     const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
     for (auto voiceIt = voices.begin(); voiceIt != activeVoices; ++voiceIt)
     {
@@ -345,21 +380,13 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         else
             voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
 
-        const double bentPitch = voice.pitch + pitchBend;
-        if (bentPitch != voice.frequencyPitch)
-        {
-            voice.frequencyPitch = bentPitch;
-            voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
-        }
-
-        if (! drums && ! stepEnvelope (voice))
+        const double frequency = voiceFrequency (voice);
+        if (! stepEnvelope (voice))
             continue;
-        const auto sample = renderVoice (voice, voice.frequency);
-        if (! voice.sounding()) // a drum voice that ended
-            continue;
+        const auto sample = renderVoice (voice, frequency);
 
         voice.time += frameSeconds;
-        const float s = drums ? sample.s * voice.velocity : sample.s * (voice.envelope * voice.velocity);
+        const float s = sample.s * (voice.envelope * voice.velocity);
 
         if (sample.pan != voice.pan)
         {
@@ -378,21 +405,6 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         sumLeft += voice.panLeft * s;
         sumRight += voice.panRight * s;
     }
-
-    if (product == bronze || product == undertow)
-    {
-        // One-pole smoothers; states this small are flushed so silence becomes exact.
-        smoother[0] += 0.89585245f * (sumLeft - smoother[0]);
-        smoother[1] += 0.89585245f * (sumRight - smoother[1]);
-        for (auto& state : smoother)
-            if (std::abs (state) < 1e-25f)
-                state = 0.0f;
-        sumLeft = smoother[0];
-        sumRight = smoother[1];
-    }
-
-    left = sumLeft * outputGain;
-    right = sumRight * outputGain;
 }
 
 } // namespace veksuite

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "DrumKit.h"
 #include "Voice.h"
+#include "VoiceLanes.h"
 #include "catalogue/ProductDescriptor.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -52,26 +56,54 @@ private:
     };
 
     bool monophonic() const { return product == 56 || product == 62; }
-    void clearVoice (Voice& voice) { voice = Voice {}; }
+    void clearVoice (Voice& voice)
+    {
+        voice = Voice {};
+        voicesChanged = true;
+    }
     // Starts a cleared voice on the note, stamped with the current note counter.
     void startVoice (Voice& voice, int note, float velocity, int drumType);
     Voice& choosePolyphonicVoice (int note);
     void sanitise (const float* values);
     void refreshConstants();
     bool stepEnvelope (Voice& voice);
+    // The voice's frequency from its pitch and the bend, recomputed only when either moves.
+    double voiceFrequency (Voice& voice)
+    {
+        const double bentPitch = voice.pitch + pitchBend;
+        if (bentPitch != voice.frequencyPitch)
+        {
+            voice.frequencyPitch = bentPitch;
+            voice.frequency = std::min (0.44 * sampleRate, 440.0 * std::pow (2.0, (bentPitch - 69.0) / 12.0));
+        }
+        return voice.frequency;
+    }
+    void renderVoices (float& sumLeft, float& sumRight);
     VoiceSample renderVoice (Voice& voice, double frequency);
+
+    // Bronze and Satin Keys render all voices at once, one lane each (see VoiceLanes.h).
+    bool rendersInLanes() const { return product == 57 || product == 59; }
+    void startLane (int lane);
+    // Takes the voices' stages, velocities and frequencies into the lanes after note events.
+    void refreshLanes();
+    void setLaneDecayRate (int decay, double rate);
+    void renderLanes (float& sumLeft, float& sumRight);
 
     VoiceSample renderRegent (Voice& voice, double frequency);
     VoiceSample renderSoloist (Voice& voice, double frequency);
-    VoiceSample renderBronze (Voice& voice, double frequency);
+    void deriveBronzeLane (int lane, double frequency);
+    void renderBronzeLanes();
     void buildSkylineTables();
     void beginSkylineFrame();
     VoiceSample renderSkyline (Voice& voice, double frequency);
-    VoiceSample renderSatinKeys (Voice& voice, double frequency);
+    void deriveSatinKeysLane (int lane, double frequency);
+    void renderSatinKeysLanes();
     void refreshDrawbarGains();
     void beginChapelFrame();
     VoiceSample renderChapel (Voice& voice);
-    VoiceSample renderThunderbox (Voice& voice);
+    void syncDrumKit();
+    void deriveDrumConstants();
+    float renderThunderbox(); // every drum voice's sample of the frame, summed
     VoiceSample renderUndertow (Voice& voice, double frequency);
 
     ProductId product;
@@ -95,7 +127,8 @@ private:
     std::array<float, 4> frequencyRows {}; // the rows frequency-derived values were made with
 
     // Derived from the values, recomputed only when they change.
-    double attackStep = 0.0, decayCoefficient = 0.0, releaseFactor = 0.0, glideCoefficient = 1.0;
+    EnvelopeSteps envelopeSteps {};
+    double glideCoefficient = 1.0;
     float outputGain = 0.0f;
 
     // Pan gains of the last pan value seen.
@@ -121,12 +154,22 @@ private:
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
 
-    // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient.
+    // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
+    // oscillators and envelopes, packed again whenever a voice starts or stops.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
+    DrumKit drumKit;
+    bool voicesChanged = true;
 
     // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
     std::array<double, 4> modeRates {}, modeWeights {};
+
+    // Bronze and Satin Keys: the voices in lanes, how many lanes reach the last sounding voice
+    // (a multiple of 4), whether note events wait to be taken in, each decay's rate and factor.
+    VoiceLanes lanes;
+    int lanesInUse = 0;
+    bool lanesStale = true;
+    std::array<double, 5> laneDecayRates {}, laneDecayFactors {};
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};

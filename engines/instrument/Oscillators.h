@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exponential.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -46,16 +48,23 @@ inline void advancePhase (double& phase, double increment)
         phase -= std::floor (phase);
 }
 
+// The phase one increment (below one turn) later, wrapped into [0, 1) without a branch.
+inline double advancedPhase (double phase, double increment)
+{
+    const double next = phase + increment;
+    return next >= 1.0 ? next - 1.0 : next;
+}
+
 // sin (2 pi turns + offset radians), within 1e-11 of the library sine: reduced to a quarter turn,
 // then the Taylor series to the 15th power. Several times cheaper than std::sin, which matters
-// for the voices that need up to a dozen sines per frame.
+// for the voices that need up to a dozen sines per frame. Branch-free, so loops over voices run
+// it in vector lanes.
 inline double sineOf (double turns, double offset = 0.0)
 {
     constexpr double roundingConstant = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
     double x = turns + offset * (1.0 / twoPi);
     x -= (x + roundingConstant) - roundingConstant; // now within [-0.5, 0.5]
-    if (std::abs (x) > 0.25)
-        x = std::copysign (0.5, x) - x; // sin (pi - a) = sin (a)
+    x = std::abs (x) > 0.25 ? std::copysign (0.5, x) - x : x; // sin (pi - a) = sin (a)
     const double a = twoPi * x, a2 = a * a;
     return a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0))))))));
 }
@@ -79,10 +88,10 @@ inline void renormalise (double& c, double& s)
 }
 
 // tanh through one exponential: the same value to within a few 1e-16, at half the cost of
-// std::tanh. Saturates cleanly to +-1 for large arguments.
+// std::tanh, and vectorisable. Saturates cleanly to +-1 for large arguments.
 inline double saturate (double x)
 {
-    return 1.0 - 2.0 / (std::exp (2.0 * x) + 1.0);
+    return 1.0 - 2.0 / (exponential (2.0 * x) + 1.0);
 }
 
 // xorshift32; returns white noise in [-1, 1).

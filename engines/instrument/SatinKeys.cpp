@@ -1,5 +1,6 @@
 #include "InstrumentEngine.h"
 #include "Oscillators.h"
+#include "VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,48 +16,55 @@ namespace
 constexpr double modeRatios[4] = { 1.0, 2.0, 3.98, 7.03 };
 } // namespace
 
+// Each mode turns at its frequency below 0.45 x rate; only those below it sound.
+void InstrumentEngine::deriveSatinKeysLane (int lane, double frequency)
+{
+    const double limit = 0.45 * sampleRate;
+    for (int i = 0; i < 4; ++i)
+    {
+        const double partial = modeRatios[i] * frequency * (1.0 + p[7] * i * i);
+        const double step = twoPi * std::min (partial, limit) / sampleRate;
+        lanes.stepCos[i][lane] = std::cos (step);
+        lanes.stepSin[i][lane] = std::sin (step);
+        lanes.audible[i][lane] = partial < limit ? 1.0 : 0.0;
+    }
+}
+
 // Each mode is a unit vector (cos, sin) turned by its per-frame step, which costs a few
 // multiplications where a sine per mode would cost a polynomial; the fundamental's phase offset
 // is applied by the angle-sum rule. The vectors are pulled back onto the unit circle now and then.
-InstrumentEngine::VoiceSample InstrumentEngine::renderSatinKeys (Voice& voice, double frequency)
+// All voices run side by side in lanes.
+void InstrumentEngine::renderSatinKeysLanes()
 {
-    if (frequency != voice.derivedFrequency)
-    {
-        // The modes' frequencies rise with i, so the audible ones come first. Only those step
-        // their decays, so every decay restarts from its exponential after a change.
-        voice.derivedFrequency = frequency;
-        voice.audibleModes = 0;
-        const double limit = 0.45 * sampleRate;
-        for (int i = 0; i < 4; ++i)
+    runOnVectorUnit ([this]() VEK_LANE_BODY {
+        const double tine = p[6], drive = p[10];
+        const double weights[4] = { modeWeights[0], modeWeights[1], modeWeights[2], modeWeights[3] };
+        const double factors[5] = { laneDecayFactors[0], laneDecayFactors[1], laneDecayFactors[2], laneDecayFactors[3], laneDecayFactors[4] };
+        const float tremoloGain = tremolo;
+        const int count = lanesInUse;
+        VoiceLanes& v = lanes;
+        for (int lane = 0; lane < count; ++lane)
         {
-            const double partial = modeRatios[i] * frequency * (1.0 + p[7] * i * i);
-            voice.audibleModes += partial < limit ? 1 : 0;
-            const double step = twoPi * std::min (partial, limit) / sampleRate;
-            voice.stepCos[i] = std::cos (step);
-            voice.stepSin[i] = std::sin (step);
-            voice.decays[i] = {};
+            const double strike = tine * v.velocity[lane] * 2.0 * v.modeSin[1][lane] * stepDecay (v.decay[4][lane], factors[4]);
+            const double sin0 = v.modeSin[0][lane], cos0 = v.modeCos[0][lane];
+            // sin (fundamental + strike)
+            const double fundamental = strike == 0.0 ? sin0 : sin0 * sineOf (0.25, strike) + cos0 * sineOf (0.0, strike);
+            double sum = 0.0;
+            for (int i = 0; i < 4; ++i)
+            {
+                const double decay = stepDecay (v.decay[i][lane], factors[i]);
+                sum += (i == 0 ? fundamental : v.modeSin[i][lane]) * (weights[i] * v.audible[i][lane]) * decay;
+            }
+            for (int i = 0; i < 4; ++i)
+                turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
+            const float y = static_cast<float> (saturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
+            v.sample[lane] = tremoloGain * y;
         }
-    }
-
-    const double t = voice.time, tine = p[6];
-    const double strike = tine * voice.velocity * 2.0 * voice.modeSin[1] * voice.decays[4].at (t, 6.0, sampleRate);
-    // sin (fundamental + strike)
-    const double fundamental = strike == 0.0 ? voice.modeSin[0] : voice.modeSin[0] * sineOf (0.25, strike) + voice.modeCos[0] * sineOf (0.0, strike);
-    double sum = 0.0;
-    for (int i = 0; i < voice.audibleModes; ++i)
-    {
-        const double decay = voice.decays[i].at (t, modeRates[(std::size_t) i], sampleRate);
-        sum += (i == 0 ? fundamental : voice.modeSin[i]) * modeWeights[(std::size_t) i] * decay;
-    }
-    for (int i = 0; i < 4; ++i)
-        turn (voice.modeCos[i], voice.modeSin[i], voice.stepCos[i], voice.stepSin[i]);
-    if (frameCounter % 1024 == 0)
-        for (int i = 0; i < 4; ++i)
-            renormalise (voice.modeCos[i], voice.modeSin[i]);
-
-    const double drive = p[10];
-    const float y = static_cast<float> (saturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
-    return { tremolo * y, (voice.note - 60) * 0.25f / 60.0f };
+        if (frameCounter % 1024 == 0)
+            for (int i = 0; i < 4; ++i)
+                for (int lane = 0; lane < count; ++lane)
+                    renormalise (v.modeCos[i][lane], v.modeSin[i][lane]);
+    });
 }
 
 } // namespace veksuite

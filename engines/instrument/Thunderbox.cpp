@@ -2,10 +2,14 @@
 #include "Oscillators.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 // Thunderbox: one synthesised drum per voice, chosen by the note at note-on. Each drum carries
 // its own envelopes (scaled by the Decay and Tail rows) and ends by itself; note-offs are ignored.
+// The drums' oscillators and envelopes live in the drum kit, where a frame advances all of them
+// at once; each voice then mixes its drum from them.
 namespace veksuite
 {
 
@@ -23,81 +27,184 @@ enum DrumType
     Bell
 };
 
+// An envelope exp (-(t - start) / (seconds x D, or seconds alone when not scaled)); 0 s = unused.
+struct DecayDesign
+{
+    double seconds = 0.0;
+    bool scaled = false;
+    double start = 0.0;
+};
+
+// A drum's oscillators (those at a fixed frequency sound at base x Kit Pitch x ratio; the kick's
+// and the tom's sweep, set every frame) and its envelopes.
+struct DrumDesign
+{
+    int oscillators;
+    double bases[6];
+    double ratios[6];
+    DecayDesign decays[DrumKit::decaysPerVoice];
+};
+
 constexpr double metalRatios[6] = { 1.0, 1.342, 1.791, 2.137, 2.641, 3.173 };
+constexpr double unity[6] = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
+
+constexpr DrumDesign designs[8] = {
+    { 1, {}, {}, { { 0.025 }, { 0.65, true }, { 0.008 } } }, // kick
+    { 2, { 180.0, 330.0 }, { 1.0, 1.0 }, { { 0.17, true }, { 0.32, true } } }, // snare
+    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 0.09, true } } }, // closed hat
+    { 6, { 3700.0, 3700.0, 3700.0, 3700.0, 3700.0, 3700.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 0.65, true } } }, // open hat
+    { 0, {}, {}, { { 0.005 }, { 0.005, false, 0.011 }, { 0.005, false, 0.023 }, { 0.25, true } } }, // clap: three bursts over a tail
+    { 2, {}, {}, { { 0.02 }, { 0.55, true } } }, // tom
+    { 6, { 1290.0, 1290.0, 1290.0, 1290.0, 1290.0, 1290.0 }, { metalRatios[0], metalRatios[1], metalRatios[2], metalRatios[3], metalRatios[4], metalRatios[5] }, { { 1.5, true } } }, // cymbal
+    { 3, { 540.0, 800.0, 1130.0 }, { unity[0], unity[1], unity[2] }, { { 0.25, true } } }, // bell
+};
 } // namespace
 
-InstrumentEngine::VoiceSample InstrumentEngine::renderThunderbox (Voice& voice)
+void InstrumentEngine::syncDrumKit()
 {
-    const double t = voice.time, k = kitPitch, d = drumDecay, limit = 0.45 * sampleRate;
-    const double n = whiteNoise (noiseState);
-    voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * noiseCoefficient);
-    const double z = voice.noiseLow, high = n - z;
-
-    // Sine of oscillator i at the given frequency, read before its phase advances.
-    auto osc = [&] (int i, double frequency) {
-        const double value = sineOf (voice.phase[i]);
-        advancePhase (voice.phase[i], std::min (limit, frequency) / sampleRate);
-        return value;
-    };
-    // exp (-(t - start) / timeConstant), each exponential in its own slot of the voice.
-    auto decay = [&] (int slot, double timeConstant, double start = 0.0) { return voice.decays[slot].at (t - start, 1.0 / timeConstant, sampleRate); };
-    const double body = 0.8 * p[3] + 0.2;
-
-    double s = 0.0;
-    switch (voice.drumType)
+    // Pack the oscillators of the sounding voices in voice order; a voice that has just started
+    // begins with its phases and sines at 0 and its envelopes to be derived.
+    std::array<double, DrumKit::poolSize> phases, sines;
+    std::copy_n (drumKit.phases, drumKit.oscillatorCount, phases.begin());
+    std::copy_n (drumKit.sines, drumKit.oscillatorCount, sines.begin());
+    int next = 0;
+    for (int v = 0; v < voiceCount; ++v)
     {
-        case Kick:
-            s = (body * osc (0, k * (125.0 * decay (0, 0.025) + 48.0)) * decay (1, 0.65 * d) + n * p[6] * 0.18 * decay (2, 0.008)) * p[7];
-            break;
-        case Snare:
+        const auto& voice = voices[(std::size_t) v];
+        if (! voice.sounding())
+            continue;
+        const int count = designs[voice.drumType].oscillators;
+        const bool started = voice.time == 0.0;
+        for (int j = 0; j < count; ++j)
         {
-            const double low = osc (0, 180.0 * k), high330 = osc (1, 330.0 * k);
-            s = ((0.2 * high330 + low * p[3]) * decay (0, 0.17 * d) + (0.3 + p[6]) * z * decay (1, 0.32 * d)) * p[8];
-            break;
+            drumKit.phases[next + j] = started ? 0.0 : phases[(std::size_t) (drumKit.firstOscillator[v] + j)];
+            drumKit.sines[next + j] = started ? 0.0 : sines[(std::size_t) (drumKit.firstOscillator[v] + j)];
         }
-        case Clap:
+        if (started)
+            std::fill_n (drumKit.decayRates + v * DrumKit::decaysPerVoice, DrumKit::decaysPerVoice, -1.0);
+        drumKit.firstOscillator[v] = next;
+        next += count;
+    }
+    drumKit.oscillatorCount = next;
+    voicesChanged = false;
+    drumKit.kitPitch = -1.0; // derive the constants of every voice again
+}
+
+void InstrumentEngine::deriveDrumConstants()
+{
+    drumKit.kitPitch = kitPitch;
+    drumKit.drumDecay = drumDecay;
+    drumKit.sampleRate = sampleRate;
+    drumKit.endTime = std::max (15.0 * drumDecay, 0.1);
+    const double limit = 0.45 * sampleRate;
+    for (int v = 0; v < voiceCount; ++v)
+    {
+        const auto& voice = voices[(std::size_t) v];
+        if (! voice.sounding())
+            continue;
+        const auto& design = designs[voice.drumType];
+        double* steps = drumKit.increments + drumKit.firstOscillator[v];
+        if (design.bases[0] > 0.0)
+            for (int j = 0; j < design.oscillators; ++j)
+                steps[j] = std::min (limit, design.bases[j] * kitPitch * design.ratios[j]) / sampleRate;
+        drumKit.tomPitches[v] = 440.0 * std::exp2 ((voice.note + 3 - 69) / 12.0) * kitPitch;
+
+        // An envelope whose rate changes restarts from the exponential at the voice's time.
+        for (int slot = 0; slot < DrumKit::decaysPerVoice; ++slot)
         {
-            // Three bursts 11 and 23 ms apart over a longer noise tail.
-            double bursts = decay (0, 0.005);
-            if (t >= 0.011)
-                bursts += decay (1, 0.005, 0.011);
-            if (t >= 0.023)
-                bursts += decay (2, 0.005, 0.023);
-            s = (0.4 * decay (3, 0.25 * d) + bursts) * high * p[10];
-            break;
-        }
-        case Tom:
-        {
-            const double base = 440.0 * voice.exp2Cache ((voice.note + 3 - 69) / 12.0) * k * (1.0 + 0.4 * decay (0, 0.02));
-            const double a = osc (0, base), b = osc (1, 1.59 * base);
-            s = decay (1, 0.55 * d) * (0.2 * b + body * a) * p[11];
-            break;
-        }
-        case Bell:
-        {
-            const double low = osc (0, 540.0 * k), mid = osc (1, 800.0 * k), high1130 = osc (2, 1130.0 * k);
-            s = (0.2 * high1130 + mid * low) * decay (0, 0.25 * d) * p[12];
-            break;
-        }
-        default: // hats and cymbal: six inharmonic oscillators ring-multiplied, plus noise
-        {
-            const bool cymbal = voice.drumType == Cymbal;
-            const double base = (cymbal ? 1290.0 : 3700.0) * k;
-            double product = 1.0;
-            for (int i = 0; i < 5; ++i)
-                product *= osc (i, base * metalRatios[i]);
-            const double sixth = osc (5, base * metalRatios[5]);
-            const double length = voice.drumType == ClosedHat ? 0.09 : voice.drumType == OpenHat ? 0.65 : 1.5;
-            s = decay (0, length * d) * (product * sixth * 2.0 + high * 0.6) * (cymbal ? p[12] : p[9]);
-            break;
+            const auto& decay = design.decays[slot];
+            const int i = v * DrumKit::decaysPerVoice + slot;
+            const double rate = decay.seconds > 0.0 ? 1.0 / (decay.scaled ? decay.seconds * drumDecay : decay.seconds) : 0.0;
+            if (rate == drumKit.decayRates[i])
+                continue;
+            drumKit.decayRates[i] = rate;
+            drumKit.decayValues[i] = std::exp (-rate * (voice.time - decay.start));
+            drumKit.decayFactors[i] = std::exp (-rate / sampleRate);
         }
     }
+}
 
-    if (t < p[1])
-        s *= t / p[1];
-    if (t > std::max (15.0 * d, 0.1))
-        clearVoice (voice);
-    return { static_cast<float> (s) };
+float InstrumentEngine::renderThunderbox()
+{
+    if (voicesChanged)
+        syncDrumKit();
+    if (kitPitch != drumKit.kitPitch || drumDecay != drumKit.drumDecay || sampleRate != drumKit.sampleRate)
+        deriveDrumConstants();
+
+    // Read once: the voices' writes below could alias them.
+    const double k = kitPitch, limit = 0.45 * sampleRate, frameSeconds = 1.0 / sampleRate, lowPass = noiseCoefficient;
+    const double attack = p[1], bodyRow = p[3], tone = p[6], endTime = drumKit.endTime;
+    const double kick = p[7], snare = p[8], hat = p[9], clap = p[10], tom = p[11], metal = p[12];
+    const double body = 0.8 * bodyRow + 0.2;
+    // A swept oscillator's increment for this frame's frequency.
+    auto increment = [&] (double frequency) { return std::min (limit, frequency) * frameSeconds; };
+
+    std::uint32_t noise = noiseState; // the shared generator, stepped once per sounding voice
+    float sum = 0.0f;
+    for (int v = 0; v < voiceCount; ++v)
+    {
+        auto& voice = voices[(std::size_t) v];
+        if (! voice.sounding())
+            continue;
+        const double t = voice.time;
+        const double n = whiteNoise (noise);
+        voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * lowPass);
+        const double z = voice.noiseLow, high = n - z;
+        // The sines of this voice's oscillators and its envelopes at t; the swept increments.
+        const double* o = drumKit.sines + drumKit.firstOscillator[v];
+        double* steps = drumKit.increments + drumKit.firstOscillator[v];
+        const double* e = drumKit.decayValues + v * DrumKit::decaysPerVoice;
+
+        double s = 0.0;
+        switch (voice.drumType)
+        {
+            case Kick:
+                steps[0] = increment (k * (125.0 * e[0] + 48.0));
+                s = (body * o[0] * e[1] + n * tone * 0.18 * e[2]) * kick;
+                break;
+            case Snare: s = ((0.2 * o[1] + o[0] * bodyRow) * e[0] + (0.3 + tone) * z * e[1]) * snare; break;
+            case Clap:
+            {
+                double bursts = e[0];
+                if (t >= 0.011)
+                    bursts += e[1];
+                if (t >= 0.023)
+                    bursts += e[2];
+                s = (0.4 * e[3] + bursts) * high * clap;
+                break;
+            }
+            case Tom:
+            {
+                const double base = drumKit.tomPitches[v] * (1.0 + 0.4 * e[0]);
+                steps[0] = increment (base);
+                steps[1] = increment (1.59 * base);
+                s = e[1] * (0.2 * o[1] + body * o[0]) * tom;
+                break;
+            }
+            case Bell: s = (0.2 * o[2] + o[1] * o[0]) * e[0] * metal; break;
+            default: // hats and cymbal: six inharmonic oscillators ring-multiplied, plus noise
+            {
+                double product = 1.0;
+                for (int i = 0; i < 5; ++i)
+                    product *= o[i];
+                s = e[0] * (product * o[5] * 2.0 + high * 0.6) * (voice.drumType == Cymbal ? metal : hat);
+                break;
+            }
+        }
+
+        if (t < attack)
+            s *= t / attack;
+        if (t > endTime)
+        {
+            clearVoice (voice);
+            continue;
+        }
+        voice.time += frameSeconds;
+        sum += 0.70710678f * (static_cast<float> (s) * voice.velocity); // centred: both pan gains are sqrt 0.5
+    }
+    noiseState = noise;
+    advanceDrumKit (drumKit);
+    return sum;
 }
 
 } // namespace veksuite

@@ -20,6 +20,14 @@ enum EnvelopeStage
 
 // exp (-rate x t) for a voice's time t, stepped by one multiplication per frame while the rate
 // stays the same; a new rate restarts it from the exponential itself.
+// Returns the value and steps it by the factor; a value long gone becomes 0 rather than denormal.
+inline double stepDecay (double& value, double factor)
+{
+    const double current = value, next = value * factor;
+    value = next < 1e-200 ? 0.0 : next;
+    return current;
+}
+
 struct ExpDecay
 {
     double value = 0.0, factor = 0.0, rate = -1.0;
@@ -32,11 +40,7 @@ struct ExpDecay
             value = std::exp (-newRate * time);
             factor = std::exp (-newRate / sampleRate);
         }
-        const double current = value;
-        value *= factor;
-        if (value < 1e-200) // long gone: never let it turn denormal
-            value = 0.0;
-        return current;
+        return stepDecay (value, factor);
     }
 };
 
@@ -70,18 +74,14 @@ struct Voice
 
     VoiceFilter filter;
     double phase[6] = {};
-    // Satin Keys: each mode as a unit vector at its angle and the vector's per-frame turn.
-    double modeCos[4] = { 1.0, 1.0, 1.0, 1.0 }, modeSin[4] = {}, stepCos[4] = {}, stepSin[4] = {};
-    float feedback = 0.0f; // Bronze: operator 4's last output
     float noiseLow = 0.0f; // Thunderbox: the low-passed noise
     ExpDecay decays[6];
     Exp2Cache exp2Cache;
     // Values derived from the frequency (and the parameters), refreshed when either changes:
-    // oscillator increments (Soloist, Bronze), mode steps (Satin Keys) or the mip levels and their
-    // blend (Skyline).
+    // oscillator increments (Soloist), the lane values of Bronze and Satin Keys, or the mip
+    // levels and their blend (Skyline).
     double derivedFrequency = -1.0;
     double increments[4] = {};
-    int audibleModes = 0;
     double levelBlend = 0.0;
     int level = 1;
 
