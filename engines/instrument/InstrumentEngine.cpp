@@ -306,7 +306,6 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderVoice (Voice& voice, doubl
     switch (product)
     {
         case regent: return renderRegent (voice, frequency);
-        case soloist: return renderSoloist (voice, frequency);
         case skyline: return renderSkyline (voice, frequency);
         case chapel: return renderChapel (voice);
         default: return renderUndertow (voice, frequency);
@@ -335,6 +334,9 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
+        case soloist:
+            left = right = renderSoloist() * outputGain;
+            return;
         case thunderbox:
             left = right = renderThunderbox() * outputGain;
             return;

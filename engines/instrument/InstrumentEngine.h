@@ -90,7 +90,7 @@ private:
     void renderLanes (float& sumLeft, float& sumRight);
 
     VoiceSample renderRegent (Voice& voice, double frequency);
-    VoiceSample renderSoloist (Voice& voice, double frequency);
+    float renderSoloist(); // voice 0's sample of the frame
     void deriveBronzeLane (int lane, double frequency);
     void renderBronzeLanes();
     void buildSkylineTables();

@@ -5,12 +5,24 @@
 #include <cmath>
 
 // Soloist: a saw-to-pulse oscillator mixed with a square one octave below, driven through tanh
-// into the resonant low-pass swept by the amplitude envelope. Glide happens in the voice loop.
+// into the resonant low-pass swept by the amplitude envelope, on one voice that glides between
+// the keys held. Its frame runs apart from the polyphonic voice loop: one voice, centred, and
+// nothing recomputed that the frame before left unchanged.
 namespace veksuite
 {
 
-InstrumentEngine::VoiceSample InstrumentEngine::renderSoloist (Voice& voice, double frequency)
+float InstrumentEngine::renderSoloist()
 {
+    auto& voice = voices[0];
+    if (! voice.sounding())
+        return 0.0f;
+
+    if (voice.pitch != voice.note) // a glide that has arrived would add 0
+        voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
+    const double frequency = voiceFrequency (voice);
+    if (! stepEnvelope (voice))
+        return 0.0f;
+
     double* steps = voice.increments; // main and sub oscillator, kept while the frequency holds
     if (frequency != voice.derivedFrequency)
     {
@@ -29,7 +41,10 @@ InstrumentEngine::VoiceSample InstrumentEngine::renderSoloist (Voice& voice, dou
     const double mix = (sub * p[7] + main) / (p[7] + 1.0);
     const float driven = static_cast<float> (saturate (mix * (p[12] + 1.0)));
     const double cutoff = std::max (10.0, p[8] * voice.exp2Cache (static_cast<double> (voice.envelope) * p[10]));
-    return { voice.filter.process (driven, cutoff, p[9], sampleRate) };
+    const float s = voice.filter.process (driven, cutoff, p[9], sampleRate);
+
+    voice.time += 1.0 / sampleRate;
+    return 0.70710678f * (s * (voice.envelope * voice.velocity)); // centred: both pan gains are sqrt 0.5
 }
 
 } // namespace veksuite
