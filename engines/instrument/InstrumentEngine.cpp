@@ -256,6 +256,7 @@ void InstrumentEngine::refreshConstants()
             }
             setLaneDecayRate (4, 6.0); // the strike
             break;
+        case soloist: deriveSoloistKnobs(); break;
         case chapel: refreshDrawbarGains(); break;
         case thunderbox:
             kitPitch = std::pow (2.0, p[5] / 12.0);

@@ -90,6 +90,7 @@ private:
     void renderLanes (float& sumLeft, float& sumRight);
 
     VoiceSample renderRegent (Voice& voice, double frequency);
+    void deriveSoloistKnobs();
     float renderSoloist(); // voice 0's sample of the frame
     void deriveBronzeLane (int lane, double frequency);
     void renderBronzeLanes();
@@ -153,6 +154,13 @@ private:
     std::array<float, 9> drawbarGains {};
     double wheelBend = 0.0;
     float rotaryPan = 0.0f;
+
+    // Soloist: its rows as its frame uses them, converted once per change of the values.
+    struct SoloistKnobs
+    {
+        double shape, width, sub, mixScale, drive, cutoff, filterEnvelope, frameSeconds;
+        float resonance, sustain;
+    } soloistKnobs {};
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
     // oscillators and envelopes, packed again whenever a voice starts or stops.

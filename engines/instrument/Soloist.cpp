@@ -11,16 +11,24 @@
 namespace veksuite
 {
 
+void InstrumentEngine::deriveSoloistKnobs()
+{
+    soloistKnobs = { p[5], p[6], p[7], 1.0 / (p[7] + 1.0), p[12] + 1.0, p[8], p[10], 1.0 / sampleRate, p[9], static_cast<float> (envelopeSteps.sustain) };
+}
+
 float InstrumentEngine::renderSoloist()
 {
     auto& voice = voices[0];
     if (! voice.sounding())
         return 0.0f;
+    const auto& knobs = soloistKnobs;
 
     if (voice.pitch != voice.note) // a glide that has arrived would add 0
         voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
     const double frequency = voiceFrequency (voice);
-    if (! stepEnvelope (voice))
+    if (voice.stage == Sustain) // where a held note stays: the level follows the Sustain row
+        voice.envelope = knobs.sustain;
+    else if (! stepEnvelope (voice))
         return 0.0f;
 
     double* steps = voice.increments; // main and sub oscillator, kept while the frequency holds
@@ -33,17 +41,17 @@ float InstrumentEngine::renderSoloist()
     const double mainStep = steps[0], subStep = steps[1];
     const double t = voice.phase[0];
     const double saw = sawWave (t, mainStep);
-    const double main = saw + (pulseWave (t, mainStep, p[6]) - saw) * p[5];
+    const double main = saw + (pulseWave (t, mainStep, knobs.width) - saw) * knobs.shape;
     const double sub = pulseWave (voice.phase[1], subStep, 0.5);
     advancePhase (voice.phase[0], mainStep);
     advancePhase (voice.phase[1], subStep);
 
-    const double mix = (sub * p[7] + main) / (p[7] + 1.0);
-    const float driven = static_cast<float> (saturate (mix * (p[12] + 1.0)));
-    const double cutoff = std::max (10.0, p[8] * voice.exp2Cache (static_cast<double> (voice.envelope) * p[10]));
-    const float s = voice.filter.process (driven, cutoff, p[9], sampleRate);
+    const double mix = (sub * knobs.sub + main) * knobs.mixScale; // a multiplication: shorter than a division in the frame's chain
+    const float driven = static_cast<float> (saturate (mix * knobs.drive));
+    const double cutoff = std::max (10.0, knobs.cutoff * voice.exp2Cache (static_cast<double> (voice.envelope) * knobs.filterEnvelope));
+    const float s = voice.filter.process (driven, cutoff, knobs.resonance, sampleRate);
 
-    voice.time += 1.0 / sampleRate;
+    voice.time += knobs.frameSeconds;
     return 0.70710678f * (s * (voice.envelope * voice.velocity)); // centred: both pan gains are sqrt 0.5
 }
 
