@@ -1,5 +1,6 @@
 #include "engines/instrument/DrumKit.h"
 #include "engines/instrument/Oscillators.h"
+#include "engines/instrument/VectorUnit.h"
 #include "support/InstrumentRig.h"
 
 #include <gtest/gtest.h>
@@ -163,12 +164,15 @@ TEST (InstrumentDrums, PackedDrumsMatchADirectModelAsVoicesComeAndGo)
     EXPECT_LT (worst, 1e-6);
 }
 
-TEST (InstrumentDrums, EveryKitKernelAdvancesAlike)
+TEST (InstrumentDrums, TheKitAdvancesAlikeOnEveryVectorUnit)
 {
-    // Oscillators at increments up to 0.45 turns, envelopes falling into the flush to 0.
-    auto run = [] (veksuite::DrumKitKernel kernel) {
+    // Oscillators at increments up to 0.45 turns, envelopes falling into the flush to 0; the
+    // envelopes of drums beyond the sounding ones stay as they are.
+    auto run = [] (veksuite::LaneUnit unit) {
+        veksuite::laneUnit = unit;
         auto kit = std::make_unique<veksuite::DrumKit>();
         kit->oscillatorCount = 41;
+        kit->drumCount = 15;
         for (int i = 0; i < kit->oscillatorCount; ++i)
             kit->increments[i] = 0.45 * (i + 1) / kit->oscillatorCount;
         for (int i = 0; i < veksuite::DrumKit::decayCount; ++i)
@@ -177,23 +181,27 @@ TEST (InstrumentDrums, EveryKitKernelAdvancesAlike)
             kit->decayFactors[i] = std::exp (-0.05 * (i + 1));
         }
         for (int step = 0; step < 1000; ++step)
-            kernel (*kit);
+            veksuite::advanceDrumKit (*kit);
         return kit;
     };
-    const auto reference = run (veksuite::drumKitKernel (0));
+    const auto widest = veksuite::laneUnit;
+    const auto reference = run (veksuite::LaneUnit::baseline);
     for (int i = 0; i < reference->oscillatorCount; ++i)
     {
         const double turns = std::fmod (1000.0 * reference->increments[i], 1.0);
         ASSERT_NEAR (reference->phases[i], turns, 1e-11) << i;
         ASSERT_NEAR (reference->sines[i], std::sin (2.0 * M_PI * reference->phases[i]), 1e-11) << i;
     }
+    const int lastSounding = 15 * veksuite::DrumKit::decaysPerVoice - 1;
     EXPECT_NEAR (reference->decayValues[0], std::exp (-50.0), 1e-12 * std::exp (-50.0));
-    EXPECT_EQ (reference->decayValues[veksuite::DrumKit::decayCount - 1], 0.0); // exp (-3200) flushed
-    for (int k = 1; k < veksuite::drumKitKernelCount(); ++k)
+    EXPECT_EQ (reference->decayValues[lastSounding], 0.0); // exp (-3000) flushed
+    EXPECT_EQ (reference->decayValues[lastSounding + 1], lastSounding + 2.0); // not sounding: untouched
+    for (int unit = 1; unit <= static_cast<int> (widest); ++unit)
     {
-        const auto other = run (veksuite::drumKitKernel (k));
-        EXPECT_TRUE (std::equal (other->phases, other->phases + veksuite::DrumKit::poolSize, reference->phases)) << k;
-        EXPECT_TRUE (std::equal (other->sines, other->sines + veksuite::DrumKit::poolSize, reference->sines)) << k;
-        EXPECT_TRUE (std::equal (other->decayValues, other->decayValues + veksuite::DrumKit::decayCount, reference->decayValues)) << k;
+        const auto other = run (static_cast<veksuite::LaneUnit> (unit));
+        EXPECT_TRUE (std::equal (other->phases, other->phases + veksuite::DrumKit::poolSize, reference->phases)) << unit;
+        EXPECT_TRUE (std::equal (other->sines, other->sines + veksuite::DrumKit::poolSize, reference->sines)) << unit;
+        EXPECT_TRUE (std::equal (other->decayValues, other->decayValues + veksuite::DrumKit::decayCount, reference->decayValues)) << unit;
     }
+    veksuite::laneUnit = widest;
 }

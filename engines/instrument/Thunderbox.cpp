@@ -62,32 +62,44 @@ constexpr DrumDesign designs[8] = {
 
 void InstrumentEngine::syncDrumKit()
 {
-    // Pack the oscillators of the sounding voices in voice order; a voice that has just started
-    // begins with its phases and sines at 0 and its envelopes to be derived.
-    std::array<double, DrumKit::poolSize> phases, sines;
-    std::copy_n (drumKit.phases, drumKit.oscillatorCount, phases.begin());
-    std::copy_n (drumKit.sines, drumKit.oscillatorCount, sines.begin());
-    int next = 0;
+    // Pack the sounding voices' drums in voice order, each keeping its oscillators and envelopes;
+    // a voice that has just started begins with its phases and sines at 0 and its envelopes to
+    // be derived.
+    const DrumKit before = drumKit;
+    int drumBefore[voiceCount];
+    std::fill_n (drumBefore, voiceCount, -1);
+    for (int d = 0; d < before.drumCount; ++d)
+        drumBefore[before.voices[d]] = d;
+
+    int drums = 0, next = 0;
     for (int v = 0; v < voiceCount; ++v)
     {
         const auto& voice = voices[(std::size_t) v];
         if (! voice.sounding())
             continue;
         const int count = designs[voice.drumType].oscillators;
-        const bool started = voice.time == 0.0;
+        const int from = voice.time == 0.0 ? -1 : drumBefore[v];
         for (int j = 0; j < count; ++j)
         {
-            drumKit.phases[next + j] = started ? 0.0 : phases[(std::size_t) (drumKit.firstOscillator[v] + j)];
-            drumKit.sines[next + j] = started ? 0.0 : sines[(std::size_t) (drumKit.firstOscillator[v] + j)];
+            drumKit.phases[next + j] = from < 0 ? 0.0 : before.phases[before.firstOscillator[from] + j];
+            drumKit.sines[next + j] = from < 0 ? 0.0 : before.sines[before.firstOscillator[from] + j];
         }
-        if (started)
-            std::fill_n (drumKit.decayRates + v * DrumKit::decaysPerVoice, DrumKit::decaysPerVoice, -1.0);
-        drumKit.firstOscillator[v] = next;
+        for (int slot = 0; slot < DrumKit::decaysPerVoice; ++slot)
+        {
+            const int i = drums * DrumKit::decaysPerVoice + slot, was = from * DrumKit::decaysPerVoice + slot;
+            drumKit.decayRates[i] = from < 0 ? -1.0 : before.decayRates[was];
+            drumKit.decayValues[i] = from < 0 ? 0.0 : before.decayValues[was];
+            drumKit.decayFactors[i] = from < 0 ? 0.0 : before.decayFactors[was];
+        }
+        drumKit.voices[drums] = v;
+        drumKit.firstOscillator[drums] = next;
         next += count;
+        ++drums;
     }
+    drumKit.drumCount = drums;
     drumKit.oscillatorCount = next;
     voicesChanged = false;
-    drumKit.kitPitch = -1.0; // derive the constants of every voice again
+    drumKit.kitPitch = -1.0; // derive the constants of every drum again
 }
 
 void InstrumentEngine::deriveDrumConstants()
@@ -97,23 +109,21 @@ void InstrumentEngine::deriveDrumConstants()
     drumKit.sampleRate = sampleRate;
     drumKit.endTime = std::max (15.0 * drumDecay, 0.1);
     const double limit = 0.45 * sampleRate;
-    for (int v = 0; v < voiceCount; ++v)
+    for (int d = 0; d < drumKit.drumCount; ++d)
     {
-        const auto& voice = voices[(std::size_t) v];
-        if (! voice.sounding())
-            continue;
+        const auto& voice = voices[(std::size_t) drumKit.voices[d]];
         const auto& design = designs[voice.drumType];
-        double* steps = drumKit.increments + drumKit.firstOscillator[v];
+        double* steps = drumKit.increments + drumKit.firstOscillator[d];
         if (design.bases[0] > 0.0)
             for (int j = 0; j < design.oscillators; ++j)
                 steps[j] = std::min (limit, design.bases[j] * kitPitch * design.ratios[j]) / sampleRate;
-        drumKit.tomPitches[v] = 440.0 * std::exp2 ((voice.note + 3 - 69) / 12.0) * kitPitch;
+        drumKit.tomPitches[d] = 440.0 * std::exp2 ((voice.note + 3 - 69) / 12.0) * kitPitch;
 
         // An envelope whose rate changes restarts from the exponential at the voice's time.
         for (int slot = 0; slot < DrumKit::decaysPerVoice; ++slot)
         {
             const auto& decay = design.decays[slot];
-            const int i = v * DrumKit::decaysPerVoice + slot;
+            const int i = d * DrumKit::decaysPerVoice + slot;
             const double rate = decay.seconds > 0.0 ? 1.0 / (decay.scaled ? decay.seconds * drumDecay : decay.seconds) : 0.0;
             if (rate == drumKit.decayRates[i])
                 continue;
@@ -141,19 +151,17 @@ float InstrumentEngine::renderThunderbox()
 
     std::uint32_t noise = noiseState; // the shared generator, stepped once per sounding voice
     float sum = 0.0f;
-    for (int v = 0; v < voiceCount; ++v)
+    for (int d = 0; d < drumKit.drumCount; ++d)
     {
-        auto& voice = voices[(std::size_t) v];
-        if (! voice.sounding())
-            continue;
+        auto& voice = voices[(std::size_t) drumKit.voices[d]];
         const double t = voice.time;
         const double n = whiteNoise (noise);
         voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * lowPass);
         const double z = voice.noiseLow, high = n - z;
         // The sines of this voice's oscillators and its envelopes at t; the swept increments.
-        const double* o = drumKit.sines + drumKit.firstOscillator[v];
-        double* steps = drumKit.increments + drumKit.firstOscillator[v];
-        const double* e = drumKit.decayValues + v * DrumKit::decaysPerVoice;
+        const double* o = drumKit.sines + drumKit.firstOscillator[d];
+        double* steps = drumKit.increments + drumKit.firstOscillator[d];
+        const double* e = drumKit.decayValues + d * DrumKit::decaysPerVoice;
 
         double s = 0.0;
         switch (voice.drumType)
@@ -175,7 +183,7 @@ float InstrumentEngine::renderThunderbox()
             }
             case Tom:
             {
-                const double base = drumKit.tomPitches[v] * (1.0 + 0.4 * e[0]);
+                const double base = drumKit.tomPitches[d] * (1.0 + 0.4 * e[0]);
                 steps[0] = increment (base);
                 steps[1] = increment (1.59 * base);
                 s = e[1] * (0.2 * o[1] + body * o[0]) * tom;
