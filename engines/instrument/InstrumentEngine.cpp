@@ -225,7 +225,9 @@ void InstrumentEngine::sanitise (const float* values)
 
 void InstrumentEngine::refreshConstants()
 {
-    envelopeSteps = { 1.0 / (p[1] * sampleRate), 1.0 - std::exp (-6.0 / (p[2] * sampleRate)), std::exp (-9.0 / (p[4] * sampleRate)), p[3] };
+    attackStep = 1.0 / (p[1] * sampleRate);
+    decayCoefficient = 1.0 - std::exp (-6.0 / (p[2] * sampleRate));
+    releaseFactor = std::exp (-9.0 / (p[4] * sampleRate));
     outputGain = static_cast<float> (std::pow (10.0, p[0] / 20.0) * (monophonic() ? 0.8 : 0.35));
 
     const int glideRow = product == soloist ? 11 : product == undertow ? 8 : -1;
@@ -269,30 +271,28 @@ void InstrumentEngine::refreshConstants()
 
 bool InstrumentEngine::stepEnvelope (Voice& voice)
 {
-    // The stage at hand only: the voice loop of one voice at a time is cheaper with a branch.
-    const auto& steps = envelopeSteps;
     switch (voice.stage)
     {
         case Attack:
-            voice.envelope = static_cast<float> (attackLevel (voice.envelope, steps));
-            if (attackEnds (voice.envelope))
+            voice.envelope = static_cast<float> (voice.envelope + attackStep);
+            if (voice.envelope >= 1.0f)
             {
                 voice.envelope = 1.0f;
                 voice.stage = Decay;
             }
             break;
         case Decay:
-            voice.envelope = static_cast<float> (decayLevel (voice.envelope, steps));
-            if (decayEnds (voice.envelope, steps.sustain))
+            voice.envelope = static_cast<float> (voice.envelope + (p[3] - voice.envelope) * decayCoefficient);
+            if (std::abs (voice.envelope - p[3]) < 1e-5f)
             {
-                voice.envelope = static_cast<float> (steps.sustain);
+                voice.envelope = p[3];
                 voice.stage = Sustain;
             }
             break;
-        case Sustain: voice.envelope = static_cast<float> (steps.sustain); break;
+        case Sustain: voice.envelope = p[3]; break;
         default:
-            voice.envelope = static_cast<float> (releaseLevel (voice.envelope, steps));
-            if (releaseEnds (voice.envelope))
+            voice.envelope = static_cast<float> (voice.envelope * releaseFactor);
+            if (voice.envelope < 1e-5f)
             {
                 clearVoice (voice);
                 return false;
@@ -344,11 +344,7 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         default: break;
     }
 
-    float sumLeft = 0.0f, sumRight = 0.0f;
-    if (rendersInLanes())
-        renderLanes (sumLeft, sumRight);
-    else
-        renderVoices (sumLeft, sumRight);
+    auto [sumLeft, sumRight] = rendersInLanes() ? renderLanes() : renderVoices();
 
     if (product == bronze || product == undertow)
     {
@@ -366,12 +362,13 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
     right = sumRight * outputGain;
 }
 
-void InstrumentEngine::renderVoices (float& sumLeft, float& sumRight)
+InstrumentEngine::StereoSum InstrumentEngine::renderVoices()
 {
     // Product checks and the frame's length, hoisted: the voice writes below could alias them.
     const bool mono = monophonic();
     const double frameSeconds = 1.0 / sampleRate;
     const auto activeVoices = voices.begin() + (mono ? 1 : voiceCount); // monophonic: voice 0 only
+    float sumLeft = 0.0f, sumRight = 0.0f;
     for (auto voiceIt = voices.begin(); voiceIt != activeVoices; ++voiceIt)
     {
         auto& voice = *voiceIt;
@@ -408,6 +405,7 @@ void InstrumentEngine::renderVoices (float& sumLeft, float& sumRight)
         sumLeft += voice.panLeft * s;
         sumRight += voice.panRight * s;
     }
+    return { sumLeft, sumRight };
 }
 
 } // namespace veksuite

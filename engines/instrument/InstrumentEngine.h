@@ -54,6 +54,10 @@ private:
         float s;
         float pan = 0.0f; // -1 left .. 1 right
     };
+    struct StereoSum
+    {
+        float left, right;
+    };
 
     bool monophonic() const { return product == 56 || product == 62; }
     void clearVoice (Voice& voice)
@@ -78,7 +82,7 @@ private:
         }
         return voice.frequency;
     }
-    void renderVoices (float& sumLeft, float& sumRight);
+    StereoSum renderVoices();
     VoiceSample renderVoice (Voice& voice, double frequency);
 
     // Bronze and Satin Keys render all voices at once, one lane each (see VoiceLanes.h).
@@ -87,7 +91,7 @@ private:
     // Takes the voices' stages, velocities and frequencies into the lanes after note events.
     void refreshLanes();
     void setLaneDecayRate (int decay, double rate);
-    void renderLanes (float& sumLeft, float& sumRight);
+    StereoSum renderLanes();
 
     VoiceSample renderRegent (Voice& voice, double frequency);
     void deriveSoloistKnobs();
@@ -128,8 +132,7 @@ private:
     std::array<float, 4> frequencyRows {}; // the rows frequency-derived values were made with
 
     // Derived from the values, recomputed only when they change.
-    EnvelopeSteps envelopeSteps {};
-    double glideCoefficient = 1.0;
+    double attackStep = 0.0, decayCoefficient = 0.0, releaseFactor = 0.0, glideCoefficient = 1.0;
     float outputGain = 0.0f;
 
     // Pan gains of the last pan value seen.
@@ -172,8 +175,9 @@ private:
     float tremolo = 1.0f;
     std::array<double, 4> modeRates {}, modeWeights {};
 
-    // Bronze and Satin Keys: the voices in lanes, how many lanes reach the last sounding voice
-    // (a multiple of 4), whether note events wait to be taken in, each decay's rate and factor.
+    // Bronze and Satin Keys: the voices in lanes, how many lanes the loops run over (the power of
+    // two that reaches the last sounding voice), whether note events wait to be taken in, each
+    // decay's rate and factor.
     VoiceLanes lanes;
     int lanesInUse = 0;
     bool lanesStale = true;

@@ -57,14 +57,16 @@ inline double advancedPhase (double phase, double increment)
 
 // sin (2 pi turns + offset radians), within 1e-11 of the library sine: reduced to a quarter turn,
 // then the Taylor series to the 15th power. Several times cheaper than std::sin, which matters
-// for the voices that need up to a dozen sines per frame. Branch-free, so loops over voices run
-// it in vector lanes.
+// for the voices that need up to a dozen sines per frame. Loops over lanes, compiled without
+// trapping maths, still run it in vector lanes (the fold becomes a blend); a single voice keeps
+// the shorter chain of a predicted branch.
 inline double sineOf (double turns, double offset = 0.0)
 {
     constexpr double roundingConstant = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
     double x = turns + offset * (1.0 / twoPi);
     x -= (x + roundingConstant) - roundingConstant; // now within [-0.5, 0.5]
-    x = std::abs (x) > 0.25 ? std::copysign (0.5, x) - x : x; // sin (pi - a) = sin (a)
+    if (std::abs (x) > 0.25)
+        x = std::copysign (0.5, x) - x; // sin (pi - a) = sin (a)
     const double a = twoPi * x, a2 = a * a;
     return a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0))))))));
 }
@@ -87,11 +89,24 @@ inline void renormalise (double& c, double& s)
     s *= correction;
 }
 
-// tanh through one exponential: the same value to within a few 1e-16, at half the cost of
-// std::tanh, and vectorisable. Saturates cleanly to +-1 for large arguments.
+// tanh from e^(2x), the same value to within a few 1e-16 at half the cost of std::tanh; saturates
+// cleanly to +-1 for large arguments.
+inline double tanhFromExp2x (double exp2x)
+{
+    return 1.0 - 2.0 / (exp2x + 1.0);
+}
+
+// A single voice takes the library's exponential: inside a voice's chain of dependent steps its
+// latency is the shorter.
 inline double saturate (double x)
 {
-    return 1.0 - 2.0 / (exponential (2.0 * x) + 1.0);
+    return tanhFromExp2x (std::exp (2.0 * x));
+}
+
+// Loops over lanes take the own exponential, which vectorises.
+inline double laneSaturate (double x)
+{
+    return tanhFromExp2x (exponential (2.0 * x));
 }
 
 // xorshift32; returns white noise in [-1, 1).

@@ -57,7 +57,7 @@ void InstrumentEngine::renderSatinKeysLanes()
             }
             for (int i = 0; i < 4; ++i)
                 turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
-            const float y = static_cast<float> (saturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
+            const float y = static_cast<float> (laneSaturate ((drive + 1.0) * sum) / (0.5 * drive + 1.0));
             v.sample[lane] = tremoloGain * y;
         }
         if (frameCounter % 1024 == 0)

@@ -1,21 +1,20 @@
 #include "InstrumentEngine.h"
 #include "VectorUnit.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 // The voice loop of the instruments rendered in lanes: note events reach the lanes through
-// refreshLanes(), then each frame steps every lane's envelope, renders the product's lanes and
-// mixes them. The scalar voice records stay the authority on notes and stages.
+// refreshLanes(), then each frame steps the sounding voices' envelopes, renders the product's
+// lanes and mixes them. The scalar voice records stay the authority on notes and stages. Every
+// loop runs only over the lanes up to the last sounding voice, so one note costs one lane.
 namespace veksuite
 {
 
 void InstrumentEngine::startLane (int lane)
 {
     const auto& voice = voices[(std::size_t) lane];
-    lanes.stage[lane] = voice.stage;
     lanes.velocity[lane] = voice.velocity;
-    lanes.envelope[lane] = 0.0;
     lanes.time[lane] = 0.0;
     for (auto& decay : lanes.decay) // exp (-rate x 0)
         decay[lane] = 1.0;
@@ -37,15 +36,14 @@ void InstrumentEngine::startLane (int lane)
 void InstrumentEngine::refreshLanes()
 {
     lanesStale = false;
-    lanesInUse = 0;
+    int reach = 0;
     for (int lane = 0; lane < laneCount; ++lane)
     {
         auto& voice = voices[(std::size_t) lane];
-        lanes.stage[lane] = voice.sounding() ? voice.stage : 0;
         if (! voice.sounding())
             continue;
         lanes.velocity[lane] = voice.velocity;
-        lanesInUse = lane + 1;
+        reach = lane + 1;
         voice.pitch = voice.note;
         const double frequency = voiceFrequency (voice);
         if (frequency != voice.derivedFrequency)
@@ -57,7 +55,10 @@ void InstrumentEngine::refreshLanes()
                 deriveSatinKeysLane (lane, frequency);
         }
     }
-    lanesInUse = (lanesInUse + 3) / 4 * 4;
+    // A power of two, so that the mix below sums in pairs.
+    lanesInUse = 0;
+    while (lanesInUse < reach)
+        lanesInUse = std::max (1, 2 * lanesInUse);
 }
 
 void InstrumentEngine::setLaneDecayRate (int decay, double rate)
@@ -71,30 +72,28 @@ void InstrumentEngine::setLaneDecayRate (int decay, double rate)
         lanes.decay[decay][lane] = std::exp (-rate * lanes.time[lane]);
 }
 
-void InstrumentEngine::renderLanes (float& sumLeft, float& sumRight)
+InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
 {
     if (lanesStale)
         refreshLanes();
     if (lanesInUse == 0)
-        return;
+        return { 0.0f, 0.0f };
 
-    std::int64_t stagesMoved = 0; // 64 bits wide, as the lanes' doubles, so the loop vectorises
-    runOnVectorUnit ([&]() VEK_LANE_BODY {
-        VoiceLanes& v = lanes;
-        const EnvelopeSteps steps = envelopeSteps;
-        std::int64_t moved = 0;
-        for (int lane = 0; lane < laneCount; ++lane)
+    // The envelopes step as the other instruments' do, one voice at a time (mostly a held
+    // sustain, which branches cheaply); a free or ended voice's lane gets gain 0.
+    for (int lane = 0; lane < lanesInUse; ++lane)
+    {
+        auto& voice = voices[(std::size_t) lane];
+        if (! voice.sounding())
+            lanes.gain[lane] = 0.0;
+        else if (stepEnvelope (voice))
+            lanes.gain[lane] = voice.envelope * voice.velocity;
+        else
         {
-            const double stage = v.stage[lane];
-            const auto next = envelopeStep (v.envelope[lane], stage, steps);
-            const double gain = static_cast<float> (next.level * v.velocity[lane]);
-            v.envelope[lane] = next.level;
-            v.stage[lane] = next.stage;
-            v.gain[lane] = next.ended ? 0.0 : gain;
-            moved |= next.stage != stage || next.ended ? 1 : 0;
+            lanes.gain[lane] = 0.0; // the release ended: the voice is free from now on
+            lanesStale = true;
         }
-        stagesMoved = moved;
-    });
+    }
 
     if (product == 57)
         renderBronzeLanes();
@@ -103,9 +102,10 @@ void InstrumentEngine::renderLanes (float& sumLeft, float& sumRight)
 
     double mixed[2][laneCount];
     const double frameSeconds = 1.0 / sampleRate;
+    const int count = lanesInUse;
     runOnVectorUnit ([&]() VEK_LANE_BODY {
         VoiceLanes& v = lanes;
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < count; ++lane)
         {
             v.time[lane] += frameSeconds;
             const float s = static_cast<float> (static_cast<float> (v.sample[lane]) * v.gain[lane]);
@@ -113,30 +113,12 @@ void InstrumentEngine::renderLanes (float& sumLeft, float& sumRight)
             mixed[1][lane] = static_cast<float> (v.panRight[lane] * s);
         }
         // Pairwise sums, which vectorise where a running sum could not.
-        for (int width = laneCount / 2; width > 0; width /= 2)
+        for (int width = count / 2; width > 0; width /= 2)
             for (int lane = 0; lane < width; ++lane)
                 for (auto& channel : mixed)
                     channel[lane] += channel[lane + width];
     });
-    sumLeft = static_cast<float> (mixed[0][0]);
-    sumRight = static_cast<float> (mixed[1][0]);
-
-    if (! stagesMoved)
-        return;
-    // A stage moved on or a release ended: the voice records follow.
-    for (int lane = 0; lane < lanesInUse; ++lane)
-    {
-        auto& voice = voices[(std::size_t) lane];
-        if (! voice.sounding())
-            continue;
-        if (lanes.stage[lane] == Release && lanes.envelope[lane] < 1e-5f)
-        {
-            clearVoice (voice);
-            lanesStale = true;
-        }
-        else
-            voice.stage = static_cast<int> (lanes.stage[lane]);
-    }
+    return { static_cast<float> (mixed[0][0]), static_cast<float> (mixed[1][0]) };
 }
 
 } // namespace veksuite
