@@ -162,7 +162,7 @@ private:
     struct SoloistKnobs
     {
         double shape, width, sub, mixScale, drive, cutoff, filterEnvelope, frameSeconds;
-        float resonance, sustain;
+        float resonance;
     } soloistKnobs {};
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'

@@ -13,7 +13,7 @@ namespace veksuite
 
 void InstrumentEngine::deriveSoloistKnobs()
 {
-    soloistKnobs = { p[5], p[6], p[7], 1.0 / (p[7] + 1.0), p[12] + 1.0, p[8], p[10], 1.0 / sampleRate, p[9], static_cast<float> (envelopeSteps.sustain) };
+    soloistKnobs = { p[5], p[6], p[7], 1.0 / (p[7] + 1.0), p[12] + 1.0, p[8], p[10], 1.0 / sampleRate, p[9] };
 }
 
 float InstrumentEngine::renderSoloist()
@@ -27,7 +27,7 @@ float InstrumentEngine::renderSoloist()
         voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
     const double frequency = voiceFrequency (voice);
     if (voice.stage == Sustain) // where a held note stays: the level follows the Sustain row
-        voice.envelope = knobs.sustain;
+        voice.envelope = p[3];
     else if (! stepEnvelope (voice))
         return 0.0f;
 
