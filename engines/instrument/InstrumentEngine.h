@@ -161,7 +161,7 @@ private:
     // Soloist: its rows as its frame uses them, converted once per change of the values.
     struct SoloistKnobs
     {
-        double shape, width, sub, mixScale, drive, cutoff, filterEnvelope, frameSeconds;
+        double shape, width, sub, driveScale, cutoff, filterEnvelope, frameSeconds;
         float resonance;
     } soloistKnobs {};
 

@@ -13,7 +13,7 @@ namespace veksuite
 
 void InstrumentEngine::deriveSoloistKnobs()
 {
-    soloistKnobs = { p[5], p[6], p[7], 1.0 / (p[7] + 1.0), p[12] + 1.0, p[8], p[10], 1.0 / sampleRate, p[9] };
+    soloistKnobs = { p[5], p[6], p[7], 2.0 * (p[12] + 1.0) / (p[7] + 1.0), p[8], p[10], 1.0 / sampleRate, p[9] };
 }
 
 float InstrumentEngine::renderSoloist()
@@ -46,8 +46,9 @@ float InstrumentEngine::renderSoloist()
     advancePhase (voice.phase[0], mainStep);
     advancePhase (voice.phase[1], subStep);
 
-    const double mix = (sub * knobs.sub + main) * knobs.mixScale; // a multiplication: shorter than a division in the frame's chain
-    const float driven = static_cast<float> (saturate (mix * knobs.drive));
+    // tanh of the mix times the drive, the mix's divisor and the drive folded into one factor
+    // of the exponential's argument: each step less is one less in the frame's chain.
+    const float driven = static_cast<float> (tanhFromExp2x (std::exp ((sub * knobs.sub + main) * knobs.driveScale)));
     const double cutoff = std::max (10.0, knobs.cutoff * voice.exp2Cache (static_cast<double> (voice.envelope) * knobs.filterEnvelope));
     const float s = voice.filter.process (driven, cutoff, knobs.resonance, sampleRate);
 

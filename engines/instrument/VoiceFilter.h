@@ -13,7 +13,7 @@ struct VoiceFilter
     float s1 = 0.0f, s2 = 0.0f;
     double cutoff = -1.0, g = 0.0;
     float resonance = -1.0f;
-    double scale = 0.0; // 1 / (1 + g (g + k))
+    double scale = 0.0, inputScale = 0.0; // 1 / (1 + g (g + k)) and g times that
 
     // Resonance 0 gives k = 2 (no peak), 1 gives k = 0.15.
     float process (float x, double newCutoff, float newResonance, double sampleRate)
@@ -26,8 +26,11 @@ struct VoiceFilter
             resonance = newResonance;
             const double k = 2.0 - 1.85 * static_cast<double> (newResonance);
             scale = 1.0 / (1.0 + g * (g + k));
+            inputScale = g * scale;
         }
-        const double v1 = (s1 + g * (x - s2)) * scale;
+        // The input enters by one multiplication and one addition: the states' part does not
+        // wait for it.
+        const double v1 = (s1 - g * s2) * scale + inputScale * x;
         const double v2 = s2 + g * v1;
         s1 = static_cast<float> (2.0 * v1 - s1);
         s2 = static_cast<float> (2.0 * v2 - s2);
