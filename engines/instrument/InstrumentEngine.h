@@ -54,10 +54,7 @@ private:
         float s;
         float pan = 0.0f; // -1 left .. 1 right
     };
-    struct StereoSum
-    {
-        float left, right;
-    };
+    using StereoSum = LaneMix;
 
     bool monophonic() const { return product == 56 || product == 62; }
     void clearVoice (Voice& voice)
@@ -96,12 +93,12 @@ private:
     VoiceSample renderRegent (Voice& voice, double frequency);
     VoiceSample renderSoloist (Voice& voice, double frequency);
     void deriveBronzeLane (int lane, double frequency);
-    void renderBronzeLanes();
+    StereoSum renderBronzeLanes();
     void buildSkylineTables();
     void beginSkylineFrame();
     VoiceSample renderSkyline (Voice& voice, double frequency);
     void deriveSatinKeysLane (int lane, double frequency);
-    void renderSatinKeysLanes();
+    StereoSum renderSatinKeysLanes();
     void refreshDrawbarGains();
     void beginChapelFrame();
     VoiceSample renderChapel (Voice& voice);
