@@ -17,9 +17,11 @@ void InstrumentEngine::deriveBronzeLane (int lane, double frequency)
         lanes.increment[op][lane] = std::min (0.8 * sampleRate, p[(std::size_t) (5 + op)] * frequency) / (2.0 * sampleRate);
 }
 
-void InstrumentEngine::renderBronzeLanes()
+InstrumentEngine::StereoSum InstrumentEngine::renderBronzeLanes()
 {
-    runOnVectorUnit ([this]() VEK_LANE_BODY {
+    StereoSum mix {};
+    const double frameSeconds = 1.0 / sampleRate;
+    runOnVectorUnit ([&]() VEK_LANE_BODY {
         const double index2 = p[9], index3 = p[10], index4 = p[11], feedback = p[12], algorithm = p[13], modulatorSustain = p[15];
         const double modulatorFactor = laneDecayFactors[0];
         const int count = lanesInUse;
@@ -72,7 +74,9 @@ void InstrumentEngine::renderBronzeLanes()
             for (int op = 0; op < 2; ++op)
                 v.phase[op][lane] = advancedPhase (advancedPhase (v.phase[op][lane], v.increment[op][lane]), v.increment[op][lane]);
         }
+        mix = mixLanes (v, count, frameSeconds);
     });
+    return mix;
 }
 
 } // namespace veksuite

@@ -54,10 +54,7 @@ private:
         float s;
         float pan = 0.0f; // -1 left .. 1 right
     };
-    struct StereoSum
-    {
-        float left, right;
-    };
+    using StereoSum = LaneMix;
 
     bool monophonic() const { return product == 56 || product == 62; }
     void clearVoice (Voice& voice)
@@ -97,12 +94,12 @@ private:
     void deriveSoloistKnobs();
     float renderSoloist(); // voice 0's sample of the frame
     void deriveBronzeLane (int lane, double frequency);
-    void renderBronzeLanes();
+    StereoSum renderBronzeLanes();
     void buildSkylineTables();
     void beginSkylineFrame();
     VoiceSample renderSkyline (Voice& voice, double frequency);
     void deriveSatinKeysLane (int lane, double frequency);
-    void renderSatinKeysLanes();
+    StereoSum renderSatinKeysLanes();
     void refreshDrawbarGains();
     void beginChapelFrame();
     VoiceSample renderChapel (Voice& voice);

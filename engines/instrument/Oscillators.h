@@ -67,8 +67,12 @@ inline double sineOf (double turns, double offset = 0.0)
     x -= (x + roundingConstant) - roundingConstant; // now within [-0.5, 0.5]
     if (std::abs (x) > 0.25)
         x = std::copysign (0.5, x) - x; // sin (pi - a) = sin (a)
-    const double a = twoPi * x, a2 = a * a;
-    return a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0))))))));
+    const double a = twoPi * x, a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
+    // Estrin's scheme: the terms in pairs, the pairs by powers of a^2 (a chain of six steps
+    // where one by one would take fourteen).
+    const double low = a2 * (-1.0 / 6.0) + a4 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0));
+    const double high = (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0)) + a4 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0));
+    return a + a * (low + a8 * high);
 }
 
 // Turns the unit vector (c, s) by the angle whose cosine and sine are given: an oscillator whose

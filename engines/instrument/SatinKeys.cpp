@@ -34,9 +34,11 @@ void InstrumentEngine::deriveSatinKeysLane (int lane, double frequency)
 // multiplications where a sine per mode would cost a polynomial; the fundamental's phase offset
 // is applied by the angle-sum rule. The vectors are pulled back onto the unit circle now and then.
 // All voices run side by side in lanes.
-void InstrumentEngine::renderSatinKeysLanes()
+InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
 {
-    runOnVectorUnit ([this]() VEK_LANE_BODY {
+    StereoSum mix {};
+    const double frameSeconds = 1.0 / sampleRate;
+    runOnVectorUnit ([&]() VEK_LANE_BODY {
         const double tine = p[6], drive = p[10];
         const double weights[4] = { modeWeights[0], modeWeights[1], modeWeights[2], modeWeights[3] };
         const double factors[5] = { laneDecayFactors[0], laneDecayFactors[1], laneDecayFactors[2], laneDecayFactors[3], laneDecayFactors[4] };
@@ -64,7 +66,9 @@ void InstrumentEngine::renderSatinKeysLanes()
             for (int i = 0; i < 4; ++i)
                 for (int lane = 0; lane < count; ++lane)
                     renormalise (v.modeCos[i][lane], v.modeSin[i][lane]);
+        mix = mixLanes (v, count, frameSeconds);
     });
+    return mix;
 }
 
 } // namespace veksuite

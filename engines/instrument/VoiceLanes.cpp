@@ -95,30 +95,8 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
         }
     }
 
-    if (product == 57)
-        renderBronzeLanes();
-    else
-        renderSatinKeysLanes();
-
-    double mixed[2][laneCount];
-    const double frameSeconds = 1.0 / sampleRate;
-    const int count = lanesInUse;
-    runOnVectorUnit ([&]() VEK_LANE_BODY {
-        VoiceLanes& v = lanes;
-        for (int lane = 0; lane < count; ++lane)
-        {
-            v.time[lane] += frameSeconds;
-            const float s = static_cast<float> (static_cast<float> (v.sample[lane]) * v.gain[lane]);
-            mixed[0][lane] = static_cast<float> (v.panLeft[lane] * s);
-            mixed[1][lane] = static_cast<float> (v.panRight[lane] * s);
-        }
-        // Pairwise sums, which vectorise where a running sum could not.
-        for (int width = count / 2; width > 0; width /= 2)
-            for (int lane = 0; lane < width; ++lane)
-                for (auto& channel : mixed)
-                    channel[lane] += channel[lane + width];
-    });
-    return { static_cast<float> (mixed[0][0]), static_cast<float> (mixed[1][0]) };
+    // The product renders its lanes and mixes them on the same vector unit.
+    return product == 57 ? renderBronzeLanes() : renderSatinKeysLanes();
 }
 
 } // namespace veksuite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VectorUnit.h"
 #include "Voice.h"
 
 // The sixteen voices side by side, one lane per voice (lane i is voice i): what the instruments
@@ -23,5 +24,30 @@ struct alignas (64) VoiceLanes
     // Satin Keys: each mode as a unit vector (cos, sin), its per-frame turn and whether it sounds.
     alignas (64) LaneValues modeCos[4] {}, modeSin[4] {}, stepCos[4] {}, stepSin[4] {}, audible[4] {};
 };
+
+// Steps each lane's time, scales its sample by its gain, pans it, and sums the lanes in pairs,
+// which vectorises where a running sum could not; count is a power of two. Always inlined, so
+// that it runs on the unit of the product's lane loop that calls it.
+struct LaneMix
+{
+    float left, right;
+};
+
+VEK_LANE_BODY inline LaneMix mixLanes (VoiceLanes& v, int count, double frameSeconds)
+{
+    double mixed[2][laneCount];
+    for (int lane = 0; lane < count; ++lane)
+    {
+        v.time[lane] += frameSeconds;
+        const float s = static_cast<float> (static_cast<float> (v.sample[lane]) * v.gain[lane]);
+        mixed[0][lane] = static_cast<float> (v.panLeft[lane] * s);
+        mixed[1][lane] = static_cast<float> (v.panRight[lane] * s);
+    }
+    for (int width = count / 2; width > 0; width /= 2)
+        for (int lane = 0; lane < width; ++lane)
+            for (auto& channel : mixed)
+                channel[lane] += channel[lane + width];
+    return { static_cast<float> (mixed[0][0]), static_cast<float> (mixed[1][0]) };
+}
 
 } // namespace veksuite
