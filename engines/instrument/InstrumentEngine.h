@@ -67,6 +67,8 @@ private:
     Voice& choosePolyphonicVoice (int note);
     void sanitise (const float* values);
     void refreshConstants();
+    // One frame of the voice's envelope; false once its release has ended and freed the voice.
+    // Inline: the voice loops call it for every sounding voice.
     bool stepEnvelope (Voice& voice);
     // The voice's frequency from its pitch and the bend, recomputed only when either moves.
     double voiceFrequency (Voice& voice)
@@ -183,5 +185,38 @@ private:
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};
 };
+
+inline bool InstrumentEngine::stepEnvelope (Voice& voice)
+{
+    switch (voice.stage)
+    {
+        case Attack:
+            voice.envelope = static_cast<float> (voice.envelope + attackStep);
+            if (voice.envelope >= 1.0f)
+            {
+                voice.envelope = 1.0f;
+                voice.stage = Decay;
+            }
+            break;
+        case Decay:
+            voice.envelope = static_cast<float> (voice.envelope + (p[3] - voice.envelope) * decayCoefficient);
+            if (std::abs (voice.envelope - p[3]) < 1e-5f)
+            {
+                voice.envelope = p[3];
+                voice.stage = Sustain;
+            }
+            break;
+        case Sustain: voice.envelope = p[3]; break;
+        default:
+            voice.envelope = static_cast<float> (voice.envelope * releaseFactor);
+            if (voice.envelope < 1e-5f)
+            {
+                clearVoice (voice);
+                return false;
+            }
+            break;
+    }
+    return true;
+}
 
 } // namespace veksuite

@@ -101,16 +101,10 @@ inline double tanhFromExp2x (double exp2x)
 }
 
 // A single voice takes the library's exponential: inside a voice's chain of dependent steps its
-// latency is the shorter.
+// latency is the shorter. Loops over lanes take the own exponential, which vectorises.
 inline double saturate (double x)
 {
     return tanhFromExp2x (std::exp (2.0 * x));
-}
-
-// Loops over lanes take the own exponential, which vectorises.
-inline double laneSaturate (double x)
-{
-    return tanhFromExp2x (exponential (2.0 * x));
 }
 
 // xorshift32; returns white noise in [-1, 1).

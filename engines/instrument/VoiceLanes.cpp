@@ -18,9 +18,10 @@ void InstrumentEngine::startLane (int lane)
     lanes.time[lane] = 0.0;
     for (auto& decay : lanes.decay) // exp (-rate x 0)
         decay[lane] = 1.0;
-    for (int k = 0; k < 4; ++k)
+    for (auto& phase : lanes.phase)
+        phase[lane] = 0.0;
+    for (int k = 0; k < 3; ++k)
     {
-        lanes.phase[k][lane] = 0.0;
         lanes.modeCos[k][lane] = 1.0;
         lanes.modeSin[k][lane] = 0.0;
     }

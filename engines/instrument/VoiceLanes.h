@@ -19,10 +19,12 @@ struct alignas (64) VoiceLanes
     // Exponential decays stepped by one multiplication per frame, each at a rate shared by all
     // voices (so one factor per decay).
     alignas (64) LaneValues decay[5] {};
-    // Bronze: the four operators' phases and increments, operator 4's last output.
+    // Bronze: the four operators' phases and increments, operator 4's last output. Satin Keys:
+    // the fundamental's phase and increment (the first of each).
     alignas (64) LaneValues phase[4] {}, increment[4] {}, feedback {};
-    // Satin Keys: each mode as a unit vector (cos, sin), its per-frame turn and whether it sounds.
-    alignas (64) LaneValues modeCos[4] {}, modeSin[4] {}, stepCos[4] {}, stepSin[4] {}, audible[4] {};
+    // Satin Keys: modes 1 to 3 each as a unit vector (cos, sin) and its per-frame turn; whether
+    // each of the four modes sounds.
+    alignas (64) LaneValues modeCos[3] {}, modeSin[3] {}, stepCos[3] {}, stepSin[3] {}, audible[4] {};
 };
 
 // Steps each lane's time, scales its sample by its gain, pans it, and sums the lanes in pairs,
