@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -547,4 +548,31 @@ TEST (InstrumentSound, LaneInstrumentsSoundTheSameOnEveryVectorUnit)
     }
     veksuite::laneUnit = widest;
     ASSERT_GT (baseline[0].size(), 0u);
+}
+
+TEST (InstrumentSound, LaneInstrumentsSoundTheSameOnceTheOtherVoicesHaveEnded)
+{
+    // The lanes run only up to the last sounding voice: once fifteen released voices have ended,
+    // the note left in voice 0 must sound exactly as the same note played alone.
+    for (int product : { 57, 59 })
+    {
+        InstrumentRig crowd (product), alone (product);
+        for (auto* rig : { &crowd, &alone })
+            rig->set ("release", 0.02f).set ("sustain", 0.5f);
+        for (int i = 0; i < 16; ++i)
+            crowd.engine.noteOn (40 + 3 * i, 0.5f + 0.03f * i);
+        alone.engine.noteOn (40, 0.5f);
+        crowd.render (4000);
+        alone.render (4000);
+        for (int i = 1; i < 16; ++i)
+            crowd.engine.noteOff (40 + 3 * i);
+        crowd.render (6000);
+        alone.render (6000);
+
+        for (int i = 1; i < 16; ++i)
+            EXPECT_FALSE (crowd.engine.voice (i).sounding()) << "product " << product << ", voice " << i;
+        const std::vector<float> crowdTail (crowd.left.begin() + 7000, crowd.left.end()), aloneTail (alone.left.begin() + 7000, alone.left.end());
+        EXPECT_EQ (crowdTail, aloneTail) << "product " << product;
+        EXPECT_GT (*std::max_element (aloneTail.begin(), aloneTail.end()), 1e-3f) << "product " << product;
+    }
 }
