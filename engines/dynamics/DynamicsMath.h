@@ -3,6 +3,7 @@
 #include "Lanes.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +28,21 @@ struct GainLawTables
     double inverseCentre[32], log2Centre[32], powerOfTwo[32];
 };
 extern const GainLawTables gainLawTables;
+
+#if defined(__SSE2__) || defined(_M_X64)
+// tanhOfPair's constants, each in both lanes. They are defined out of line so that each is one
+// aligned load or memory operand (the compiler would otherwise broadcast them from scalars).
+struct alignas (16) LaneConstant
+{
+    double lane[2];
+    operator Lanes() const { return Lanes (_mm_load_pd (lane)); }
+};
+struct TanhPairConstants
+{
+    LaneConstant limit2x, log2e, shifter, ln2, one, two, taylor[8];
+};
+extern const TanhPairConstants tanhPairConstants;
+#endif
 
 inline std::uint64_t bitsOf (double value)
 {
@@ -95,12 +111,43 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 // 10^x, as powf (10, x).
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x * 3.3219280948873623)); }
 
-// The float tanh of two arguments at once (the two channels): the double tanh of both lanes,
-// rounded to float, so within half a unit in the last place of float.
+// The float tanh of two arguments at once (the two channels), in a pair of double lanes:
+// tanh x = e / (e + 2) with e = expm1(2x). expm1 needs only float accuracy here, so a degree-9
+// polynomial on |r| <= ln 2 / 2 does (relative error below 3e-11, a thousandth of float's unit),
+// and the result is rounded to float once: within about half a unit in the last place of float.
+// It is evaluated at |x| and given the sign of x, so it is exactly odd; |x| is limited to 10,
+// where the float tanh is 1.
 inline std::array<float, 2> tanhOfPair (float first, float second)
 {
-    const Lanes curve = tanh (Lanes (first, second));
-    return { static_cast<float> (curve.first()), static_cast<float> (curve.second()) };
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto& c = detail::tanhPairConstants;
+    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (first), _mm_set_ss (second));
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const Lanes absolute (_mm_cvtps_pd (_mm_andnot_ps (signBit, x)));
+    const Lanes y = Lanes (_mm_min_pd ((absolute + absolute).v, Lanes (c.limit2x).v));
+    // n = round(y / ln 2) in the low mantissa bits of rounded; r = y - n ln 2. A single-constant
+    // ln 2 leaves an error of |n| x 1e-17 in r, far below what float needs.
+    const Lanes rounded = y * c.log2e + c.shifter;
+    const Lanes n = rounded - c.shifter;
+    const Lanes r = y - n * c.ln2;
+
+    // expm1(r) = r (1 + r/2! + ... + r^8/9!) in Estrin's scheme.
+    const Lanes r2 = r * r, r4 = r2 * r2;
+    const Lanes p01 = r * c.taylor[0] + c.one;
+    const Lanes p23 = r * c.taylor[2] + c.taylor[1];
+    const Lanes p45 = r * c.taylor[4] + c.taylor[3];
+    const Lanes p67 = r * c.taylor[6] + c.taylor[5];
+    const Lanes low = p23 * r2 + p01, high = (r2 * c.taylor[7] + p67) * r2 + p45;
+    const Lanes expm1R = r * (high * r4 + low);
+
+    // expm1(y) = 2^n expm1(r) + (2^n - 1).
+    const Lanes scale = powerOfTwoFromRounded (rounded);
+    const Lanes e = scale * expm1R + (scale - c.one);
+    const __m128 curve = _mm_or_ps (_mm_cvtpd_ps ((e / (e + c.two)).v), _mm_and_ps (signBit, x));
+    return { _mm_cvtss_f32 (curve), _mm_cvtss_f32 (_mm_shuffle_ps (curve, curve, 1)) };
+#else
+    return { std::tanh (first), std::tanh (second) };
+#endif
 }
 
 } // namespace veksuite
