@@ -26,12 +26,10 @@ namespace
 constexpr LaneConstant both (double value) { return { { value, value } }; }
 } // namespace
 
-// taylor[i] = 1 / (i + 2)!, the coefficients of expm1(r) / r after the leading 1.
+// taylor[i] = 1 / (i + 2)!, the coefficients of (e^r - 1) / r after the leading 1.
 const TanhPairConstants tanhPairConstants {
-    both (20.0), both (1.4426950408889634), both (6755399441055744.0), // 1.5 * 2^52
-    both (0.6931471805599453), both (1.0), both (2.0),
-    { both (1.0 / 2), both (1.0 / 6), both (1.0 / 24), both (1.0 / 120), both (1.0 / 720), both (1.0 / 5040),
-      both (1.0 / 40320), both (1.0 / 362880) }
+    both (20.0), both (32.0 * 1.4426950408889634), both (6755399441055744.0), // 1.5 * 2^52
+    both (0.6931471805599453 / 32.0), both (1.0), { both (1.0 / 2), both (1.0 / 6), both (1.0 / 24), both (1.0 / 120) }
 };
 #endif
 

@@ -39,7 +39,7 @@ struct alignas (16) LaneConstant
 };
 struct TanhPairConstants
 {
-    LaneConstant limit2x, log2e, shifter, ln2, one, two, taylor[8];
+    LaneConstant limit2x, thirtyTwoLog2e, shifter, ln2Over32, one, taylor[4];
 };
 extern const TanhPairConstants tanhPairConstants;
 #endif
@@ -112,11 +112,11 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x * 3.3219280948873623)); }
 
 // The float tanh of two arguments at once (the two channels), in a pair of double lanes:
-// tanh x = e / (e + 2) with e = expm1(2x). expm1 needs only float accuracy here, so a degree-9
-// polynomial on |r| <= ln 2 / 2 does (relative error below 3e-11, a thousandth of float's unit),
-// and the result is rounded to float once: within about half a unit in the last place of float.
-// It is evaluated at |x| and given the sign of x, so it is exactly odd; |x| is limited to 10,
-// where the float tanh is 1.
+// tanh x = e / (e + 2) with e = expm1(2x) = 2^(n / 32) e^r - 1, n = round(64 x / ln 2) and
+// |r| <= ln 2 / 64, so that e^r - 1 needs only a degree-5 polynomial for float accuracy (relative
+// error below 1e-12) and the dependent chain stays short. The result is rounded to float once:
+// within about half a unit in the last place of float. It is evaluated at |x| and given the sign
+// of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1.
 inline std::array<float, 2> tanhOfPair (float first, float second)
 {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -125,25 +125,27 @@ inline std::array<float, 2> tanhOfPair (float first, float second)
     const __m128 signBit = _mm_set1_ps (-0.0f);
     const Lanes absolute (_mm_cvtps_pd (_mm_andnot_ps (signBit, x)));
     const Lanes y = Lanes (_mm_min_pd ((absolute + absolute).v, Lanes (c.limit2x).v));
-    // n = round(y / ln 2) in the low mantissa bits of rounded; r = y - n ln 2. A single-constant
-    // ln 2 leaves an error of |n| x 1e-17 in r, far below what float needs.
-    const Lanes rounded = y * c.log2e + c.shifter;
-    const Lanes n = rounded - c.shifter;
-    const Lanes r = y - n * c.ln2;
 
-    // expm1(r) = r (1 + r/2! + ... + r^8/9!) in Estrin's scheme.
-    const Lanes r2 = r * r, r4 = r2 * r2;
-    const Lanes p01 = r * c.taylor[0] + c.one;
-    const Lanes p23 = r * c.taylor[2] + c.taylor[1];
-    const Lanes p45 = r * c.taylor[4] + c.taylor[3];
-    const Lanes p67 = r * c.taylor[6] + c.taylor[5];
-    const Lanes low = p23 * r2 + p01, high = (r2 * c.taylor[7] + p67) * r2 + p45;
-    const Lanes expm1R = r * (high * r4 + low);
+    // n in the low mantissa bits of rounded (0 <= n <= 924); r = y - n ln 2 / 32. A single-constant
+    // ln 2 / 32 leaves an error below 2e-15 in r, far below what float needs.
+    const Lanes rounded = y * c.thirtyTwoLog2e + c.shifter;
+    const Lanes r = y - (rounded - c.shifter) * c.ln2Over32;
 
-    // expm1(y) = 2^n expm1(r) + (2^n - 1).
-    const Lanes scale = powerOfTwoFromRounded (rounded);
-    const Lanes e = scale * expm1R + (scale - c.one);
-    const __m128 curve = _mm_or_ps (_mm_cvtpd_ps ((e / (e + c.two)).v), _mm_and_ps (signBit, x));
+    // 2^(n / 32) = 2^(n & 31 / 32) from the table, its exponent raised by n >> 5.
+    const __m128i bits = _mm_castpd_si128 (rounded.v);
+    const __m128i entry = _mm_and_si128 (bits, _mm_set1_epi64x (31));
+    const double* table = detail::gainLawTables.powerOfTwo;
+    const __m128d fraction = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (entry)), table + _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (entry, entry)));
+    const Lanes scale (_mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (fraction), _mm_slli_epi64 (_mm_srli_epi64 (bits, 5), 52))));
+
+    // e^r - 1 = r (1 + r/2 + r^2/6 + r^3/24 + r^4/120).
+    const Lanes r2 = r * r;
+    const Lanes q = r * ((r * c.taylor[0] + c.one) + r2 * ((r * c.taylor[2] + c.taylor[1]) + r2 * c.taylor[3]));
+
+    // e = scale (1 + q) - 1; e + 2 is formed beside it rather than after it.
+    const Lanes scaledQ = scale * q;
+    const Lanes e = scaledQ + (scale - c.one), ePlusTwo = scaledQ + (scale + c.one);
+    const __m128 curve = _mm_or_ps (_mm_cvtpd_ps ((e / ePlusTwo).v), _mm_and_ps (signBit, x));
     return { _mm_cvtss_f32 (curve), _mm_cvtss_f32 (_mm_shuffle_ps (curve, curve, 1)) };
 #else
     return { std::tanh (first), std::tanh (second) };
