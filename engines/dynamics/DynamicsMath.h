@@ -58,36 +58,42 @@ inline double doubleOf (std::uint64_t bits)
     return value;
 }
 
-// log2 of a positive finite double, accurate to about 2e-10 relative (and exact at powers of 2).
-inline double log2OfPositive (double x)
+// log2 of a positive finite double times unit (1 for log2, log10(2) for log10), accurate to
+// about 2e-10 relative (and exact at powers of 2 when unit is 1). The unit scales the table
+// value and the series' coefficients, so it adds no step after the series.
+inline double logOfPositive (double x, double unit)
 {
     const std::uint64_t bits = bitsOf (x);
     const std::uint64_t offset = bits - GainLawTables::rangeStart;
     const auto exponent = static_cast<std::int64_t> (offset) >> 52;
     const auto entry = static_cast<unsigned> (offset >> 47) & 31u;
     const double z = doubleOf (bits - (offset & 0xfff0000000000000ull));
+    const double base = (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) * unit;
 
     // log2(1 + r) for |r| <= 1/64 by its Taylor series to r^5 (truncation below 2e-10 relative),
     // in pairs of terms so that the dependency chain stays short.
     const double r = z * gainLawTables.inverseCentre[entry] - 1.0;
     const double r2 = r * r;
-    constexpr double log2e = 1.4426950408889634;
-    const double low = r * (log2e + r * (-log2e / 2));
-    const double high = (log2e / 3 + r * (-log2e / 4)) + r2 * (log2e / 5);
-    return (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) + (low + r2 * r * high);
+    const double c = 1.4426950408889634 * unit; // log2(e) in the result's unit
+    const double low = r * (c + r * (-c / 2));
+    const double high = (c / 3 + r * (-c / 4)) + r2 * (c / 5);
+    return (base + low) + r2 * r * high;
 }
 
-// 2^y for finite y, limited to +-1000 so the result stays a normal double (NaN counts as -1000).
-inline double exp2OfFinite (double y)
+// 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),
+// the exponent limited to +-1000 so the result stays a normal double (NaN counts as +1000).
+inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
 {
-    y = y < 1000.0 ? y : 1000.0;
-    y = y > -1000.0 ? y : -1000.0;
-    // n = round(32 y) in the low mantissa bits of shifted (1.5 x 2^52 moves them there), then
-    // y = n / 32 + r with |r| <= 1/64 and 2^y = 2^(n >> 5) 2^((n & 31) / 32) 2^r.
+    const double limit = 1000.0 / octavesPerUnit;
+    x = x < limit ? x : limit;
+    x = x > -limit ? x : -limit;
+    // n = round(32 y) for y = x octavesPerUnit in the low mantissa bits of shifted (1.5 x 2^52
+    // moves them there), then y = n / 32 + r with |r| <= 1/64 and 2^y = 2^(n >> 5) 2^((n & 31) / 32) 2^r.
+    // x (32 octavesPerUnit) is exactly 32 y, and does not wait for y.
     constexpr double shifter = 6755399441055744.0;
-    const double shifted = y * 32.0 + shifter;
+    const double shifted = x * (32.0 * octavesPerUnit) + shifter;
     const auto n = static_cast<std::int64_t> (bitsOf (shifted) - bitsOf (shifter));
-    const double r = y - (shifted - shifter) * (1.0 / 32.0);
+    const double r = x * octavesPerUnit - (shifted - shifter) * (1.0 / 32.0);
 
     // 2^r by the Taylor series of e^(r ln 2) to r^4 (truncation below 2e-12 relative).
     constexpr double c1 = 0.6931471805599453, c2 = c1 * c1 / 2, c3 = c2 * c1 / 3, c4 = c3 * c1 / 4;
@@ -100,16 +106,16 @@ inline double exp2OfFinite (double y)
 }
 } // namespace detail
 
-inline float log2Of (float x) { return static_cast<float> (detail::log2OfPositive (x)); }
+inline float log2Of (float x) { return static_cast<float> (detail::logOfPositive (x, 1.0)); }
 
-inline float log10Of (float x) { return static_cast<float> (detail::log2OfPositive (x) * 0.30102999566398120); }
+inline float log10Of (float x) { return static_cast<float> (detail::logOfPositive (x, 0.30102999566398120)); }
 
 inline float exp2Of (float x) { return static_cast<float> (detail::exp2OfFinite (x)); }
 
-inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (x * 1.4426950408889634)); }
+inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (x, 1.4426950408889634)); }
 
 // 10^x, as powf (10, x).
-inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x * 3.3219280948873623)); }
+inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x, 3.3219280948873623)); }
 
 // The float tanh of two arguments at once (the two channels), in a pair of double lanes:
 // tanh x = e / (e + 2) with e = expm1(2x) = 2^(n / 32) e^r - 1, n = round(64 x / ln 2) and
