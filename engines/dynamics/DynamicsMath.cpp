@@ -20,17 +20,20 @@ GainLawTables::GainLawTables()
 
 const GainLawTables gainLawTables;
 
-#if defined(__SSE2__) || defined(_M_X64)
-namespace
+TanhTable::TanhTable()
 {
-constexpr LaneConstant both (double value) { return { { value, value } }; }
-} // namespace
+    // With t = tanh(c), the derivatives of tanh at c are polynomials in t (each the previous one's
+    // derivative times 1 - t^2); a_n is the n-th divided by n!.
+    for (int k = 0; k < points; ++k)
+    {
+        const long double t = std::tanh (static_cast<long double> (k) / pointsPerUnit), t2 = t * t;
+        const long double coefficients[6] = { t, 1 - t2, -t * (1 - t2), (-2 + 8 * t2 - 6 * t2 * t2) / 6,
+                                              t * (16 - 40 * t2 + 24 * t2 * t2) / 24, (16 - 136 * t2 + 240 * t2 * t2 - 120 * t2 * t2 * t2) / 120 };
+        for (int n = 0; n < 6; ++n)
+            taylor[k][n] = static_cast<double> (coefficients[n]);
+    }
+}
 
-// taylor[i] = 1 / (i + 2)!, the coefficients of (e^r - 1) / r after the leading 1.
-const TanhPairConstants tanhPairConstants {
-    both (20.0), both (32.0 * 1.4426950408889634), both (6755399441055744.0), // 1.5 * 2^52
-    both (0.6931471805599453 / 32.0), both (1.0), { both (1.0 / 2), both (1.0 / 6), both (1.0 / 24), both (1.0 / 120) }
-};
-#endif
+const TanhTable tanhTable;
 
 } // namespace veksuite::detail

@@ -29,20 +29,16 @@ struct GainLawTables
 };
 extern const GainLawTables gainLawTables;
 
-#if defined(__SSE2__) || defined(_M_X64)
-// tanhOfPair's constants, each in both lanes. They are defined out of line so that each is one
-// aligned load or memory operand (the compiler would otherwise broadcast them from scalars).
-struct alignas (16) LaneConstant
+// tanhOfPair's table: at each point k / 32 of [0, 10], the Taylor coefficients of tanh,
+// a0 = tanh(k / 32) to a5.
+struct TanhTable
 {
-    double lane[2];
-    operator Lanes() const { return Lanes (_mm_load_pd (lane)); }
+    static constexpr double pointsPerUnit = 32.0, largest = 10.0;
+    static constexpr int points = 321;
+    TanhTable();
+    double taylor[points][6];
 };
-struct TanhPairConstants
-{
-    LaneConstant limit2x, thirtyTwoLog2e, shifter, ln2Over32, one, taylor[4];
-};
-extern const TanhPairConstants tanhPairConstants;
-#endif
+extern const TanhTable tanhTable;
 
 inline std::uint64_t bitsOf (double value)
 {
@@ -117,41 +113,33 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 // 10^x, as powf (10, x).
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x, 3.3219280948873623)); }
 
-// The float tanh of two arguments at once (the two channels), in a pair of double lanes:
-// tanh x = e / (e + 2) with e = expm1(2x) = 2^(n / 32) e^r - 1, n = round(64 x / ln 2) and
-// |r| <= ln 2 / 64, so that e^r - 1 needs only a degree-5 polynomial for float accuracy (relative
-// error below 1e-12) and the dependent chain stays short. The result is rounded to float once:
-// within about half a unit in the last place of float. It is evaluated at |x| and given the sign
-// of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1.
+// The float tanh of two arguments at once (the two channels), in a pair of double lanes: |x| is
+// rounded to the nearest k / 32 and tanh is the degree-5 Taylor polynomial around that point in
+// d = |x| - k / 32 (|d| <= 1/64), its coefficients from a table. Around 0 the polynomial is the
+// odd series, so tiny arguments keep their full relative precision. Truncation stays below 1e-10
+// relative, and the result is rounded to float once: within about half a unit in the last place
+// of float, with no division and a short dependent chain. It is evaluated at |x| and given the
+// sign of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1.
 inline std::array<float, 2> tanhOfPair (float first, float second)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    const auto& c = detail::tanhPairConstants;
     const __m128 x = _mm_unpacklo_ps (_mm_set_ss (first), _mm_set_ss (second));
     const __m128 signBit = _mm_set1_ps (-0.0f);
-    const Lanes absolute (_mm_cvtps_pd (_mm_andnot_ps (signBit, x)));
-    const Lanes y = Lanes (_mm_min_pd ((absolute + absolute).v, Lanes (c.limit2x).v));
+    const __m128d a = _mm_min_pd (_mm_cvtps_pd (_mm_andnot_ps (signBit, x)), _mm_set1_pd (detail::TanhTable::largest));
 
-    // n in the low mantissa bits of rounded (0 <= n <= 924); r = y - n ln 2 / 32. A single-constant
-    // ln 2 / 32 leaves an error below 2e-15 in r, far below what float needs.
-    const Lanes rounded = y * c.thirtyTwoLog2e + c.shifter;
-    const Lanes r = y - (rounded - c.shifter) * c.ln2Over32;
+    // k in the low mantissa bits of rounded (1.5 x 2^52 moves them there); d is exact.
+    const __m128d shifter = _mm_set1_pd (6755399441055744.0);
+    const __m128d rounded = _mm_add_pd (_mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit)), shifter);
+    const Lanes d (_mm_sub_pd (a, _mm_mul_pd (_mm_sub_pd (rounded, shifter), _mm_set1_pd (1.0 / detail::TanhTable::pointsPerUnit))));
+    const __m128i k = _mm_and_si128 (_mm_castpd_si128 (rounded), _mm_set1_epi64x (511));
+    const double* first6 = detail::tanhTable.taylor[_mm_cvtsi128_si64 (k)];
+    const double* second6 = detail::tanhTable.taylor[_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (k, k))];
+    const auto coefficient = [&] (int n) { return Lanes (_mm_loadh_pd (_mm_load_sd (first6 + n), second6 + n)); };
 
-    // 2^(n / 32) = 2^(n & 31 / 32) from the table, its exponent raised by n >> 5.
-    const __m128i bits = _mm_castpd_si128 (rounded.v);
-    const __m128i entry = _mm_and_si128 (bits, _mm_set1_epi64x (31));
-    const double* table = detail::gainLawTables.powerOfTwo;
-    const __m128d fraction = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (entry)), table + _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (entry, entry)));
-    const Lanes scale (_mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (fraction), _mm_slli_epi64 (_mm_srli_epi64 (bits, 5), 52))));
-
-    // e^r - 1 = r (1 + r/2 + r^2/6 + r^3/24 + r^4/120).
-    const Lanes r2 = r * r;
-    const Lanes q = r * ((r * c.taylor[0] + c.one) + r2 * ((r * c.taylor[2] + c.taylor[1]) + r2 * c.taylor[3]));
-
-    // e = scale (1 + q) - 1; e + 2 is formed beside it rather than after it.
-    const Lanes scaledQ = scale * q;
-    const Lanes e = scaledQ + (scale - c.one), ePlusTwo = scaledQ + (scale + c.one);
-    const __m128 curve = _mm_or_ps (_mm_cvtpd_ps ((e / ePlusTwo).v), _mm_and_ps (signBit, x));
+    // Estrin's scheme: (a0 + a1 d) + d^2 (a2 + a3 d) + d^4 (a4 + a5 d).
+    const Lanes d2 = d * d;
+    const Lanes value = (coefficient (0) + coefficient (1) * d) + d2 * ((coefficient (2) + coefficient (3) * d) + d2 * (coefficient (4) + coefficient (5) * d));
+    const __m128 curve = _mm_or_ps (_mm_cvtpd_ps (value.v), _mm_and_ps (signBit, x));
     return { _mm_cvtss_f32 (curve), _mm_cvtss_f32 (_mm_shuffle_ps (curve, curve, 1)) };
 #else
     return { std::tanh (first), std::tanh (second) };
