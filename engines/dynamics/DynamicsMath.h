@@ -132,8 +132,8 @@ inline std::array<float, 2> tanhOfPair (float first, float second)
     const __m128d rounded = _mm_add_pd (_mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit)), shifter);
     const Lanes d (_mm_sub_pd (a, _mm_mul_pd (_mm_sub_pd (rounded, shifter), _mm_set1_pd (1.0 / detail::TanhTable::pointsPerUnit))));
     const __m128i k = _mm_and_si128 (_mm_castpd_si128 (rounded), _mm_set1_epi64x (511));
-    const double* first6 = detail::tanhTable.taylor[_mm_cvtsi128_si64 (k)];
-    const double* second6 = detail::tanhTable.taylor[_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (k, k))];
+    const double* first6 = detail::tanhTable.taylor[_mm_cvtsi128_si32 (k)];
+    const double* second6 = detail::tanhTable.taylor[_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (k, k))];
     const auto coefficient = [&] (int n) { return Lanes (_mm_loadh_pd (_mm_load_sd (first6 + n), second6 + n)); };
 
     // Estrin's scheme: (a0 + a1 d) + d^2 (a2 + a3 d) + d^4 (a4 + a5 d).
