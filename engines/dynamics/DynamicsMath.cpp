@@ -20,4 +20,20 @@ GainLawTables::GainLawTables()
 
 const GainLawTables gainLawTables;
 
+TanhTable::TanhTable()
+{
+    // With t = tanh(c), the derivatives of tanh at c are polynomials in t (each the previous one's
+    // derivative times 1 - t^2); a_n is the n-th divided by n!.
+    for (int k = 0; k < points; ++k)
+    {
+        const long double t = std::tanh (static_cast<long double> (k) / pointsPerUnit), t2 = t * t;
+        const long double coefficients[6] = { t, 1 - t2, -t * (1 - t2), (-2 + 8 * t2 - 6 * t2 * t2) / 6,
+                                              t * (16 - 40 * t2 + 24 * t2 * t2) / 24, (16 - 136 * t2 + 240 * t2 * t2 - 120 * t2 * t2 * t2) / 120 };
+        for (int n = 0; n < 6; ++n)
+            taylor[k][n] = static_cast<double> (coefficients[n]);
+    }
+}
+
+const TanhTable tanhTable;
+
 } // namespace veksuite::detail

@@ -28,7 +28,9 @@ inline float followEnvelope (float envelope, float detector, float attack, float
 }
 
 // Soft-knee reduction in dB for an overshoot (level - threshold, dB), a slope (usually
-// 1 - 1/ratio) and a knee width > 0: 0 below the knee, quadratic inside it, linear above.
+// 1 - 1/ratio) and a knee width > 0: 0 below the knee, quadratic inside it, linear above. The
+// quadratic divides by 2 width as a multiplication by its reciprocal, which does not wait for the
+// signal (and is a constant where the width is).
 inline float kneeReduction (float overshoot, float slope, float width)
 {
     if (overshoot <= -width / 2.0f)
@@ -36,7 +38,7 @@ inline float kneeReduction (float overshoot, float slope, float width)
     if (overshoot < width / 2.0f)
     {
         const float into = overshoot + width / 2.0f;
-        return slope * into * into / (2.0f * width);
+        return slope * into * into * (0.5f / width);
     }
     return slope * overshoot;
 }

@@ -47,8 +47,11 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float rms = std::sqrt (envelope[0]);
     envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
-    const float overshoot = levelDbBase2 (rms) - p[1];
-    const float mu = expOf (-std::max (overshoot, 0.0f) / 18.0f);
+    // The level is taken from the mean square itself (20 log10 of the root is 10 log10 of the
+    // square, floored at 1e-24 for the root's 1e-12): the square root stays off the gain's path,
+    // and the level differs only in float rounding.
+    const float overshoot = 0.5f * decibelsPerOctave * log2Of (std::max (envelope[0], 1e-24f)) - p[1];
+    const float mu = expOf (std::max (overshoot, 0.0f) * (-1.0f / 18.0f));
     const float ratio = (1.0f - mu) * 3.75f + 1.25f;
     const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
 
@@ -65,12 +68,14 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
     // Both channels at once: the curve at the half-sample point and at the sample, each in a
-    // pair of vector lanes.
-    const Lanes k = static_cast<double> (p[5] * 3.0f + 1.0f);
+    // pair of vector lanes; tanh(v k) / k as tanh(v k) times 1 / k, which the frame can form
+    // before the signal arrives.
+    const double warmth = p[5] * 3.0f + 1.0f;
+    const Lanes k = warmth, inverseK = 1.0 / warmth;
     const Lanes y (u[0] * gainLinear, u[1] * gainLinear);
     const Lanes previous (previousInput[0], previousInput[1]);
-    const Lanes half = tanh (((previous + y) * 0.5) * k) / k;
-    const Lanes whole = tanh (y * k) / k;
+    const Lanes half = tanh (((previous + y) * 0.5) * k) * inverseK;
+    const Lanes whole = tanh (y * k) * inverseK;
     Lanes z (smoother[0], smoother[1]);
     z = z + (half - z) * warmthSmoothing;
     z = z + (whole - z) * warmthSmoothing;
