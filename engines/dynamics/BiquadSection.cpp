@@ -13,16 +13,18 @@ struct Coefficients
     double b0, b1, b2, a0, a1, a2;
 };
 
-// Shelf slope S = q clamped to 0.25 .. 1, shelf term beta = 2 sqrt(A) (s / 2) sqrt((A + 1/A)(1/S - 1) + 2).
-double shelfBeta (double A, double rootA, double inverseA, double s, double q)
+// Shelf slope S = q clamped to 0.25 .. 1, shelf term beta = 2 sqrt(A) (s / 2) sqrt((A + 1/A)(1/S - 1) + 2),
+// evaluated as s sqrt((A^2 + 1)(1/S - 1) + 2A): the same value within rounding, from A alone, so a
+// moving gain needs one exponential and no square root or reciprocal of A before the one here.
+double shelfBeta (double A, double s, double q)
 {
     const double slope = std::clamp (q, 0.25, 1.0);
-    return 2.0 * rootA * (s / 2.0) * std::sqrt ((A + inverseA) * (1.0 / slope - 1.0) + 2.0);
+    return s * std::sqrt ((A * A + 1.0) * (1.0 / slope - 1.0) + 2.0 * A);
 }
 
 bool isShelf (int kind) { return kind == LowShelf || kind == HighShelf; }
 
-bool cookbook (int kind, double c, double s, double A, double rootA, double inverseA, double q, Coefficients& k)
+bool cookbook (int kind, double c, double s, double A, double q, Coefficients& k)
 {
     const double alpha = s / (2.0 * q);
     switch (kind)
@@ -33,20 +35,50 @@ bool cookbook (int kind, double c, double s, double A, double rootA, double inve
         case Peak:     k = { 1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A }; return true;
         case LowShelf:
         {
-            const double beta = shelfBeta (A, rootA, inverseA, s, q);
+            const double beta = shelfBeta (A, s, q);
             k = { A * ((A + 1.0) - (A - 1.0) * c + beta), 2.0 * A * ((A - 1.0) - (A + 1.0) * c), A * ((A + 1.0) - (A - 1.0) * c - beta),
                   (A + 1.0) + (A - 1.0) * c + beta, -2.0 * ((A - 1.0) + (A + 1.0) * c), (A + 1.0) + (A - 1.0) * c - beta };
             return true;
         }
         case HighShelf:
         {
-            const double beta = shelfBeta (A, rootA, inverseA, s, q);
+            const double beta = shelfBeta (A, s, q);
             k = { A * ((A + 1.0) + (A - 1.0) * c + beta), -2.0 * A * ((A - 1.0) + (A + 1.0) * c), A * ((A + 1.0) + (A - 1.0) * c - beta),
                   (A + 1.0) - (A - 1.0) * c + beta, 2.0 * ((A - 1.0) - (A + 1.0) * c), (A + 1.0) - (A - 1.0) * c - beta };
             return true;
         }
         default: return false;
     }
+}
+
+// Caches the design and computes its coefficients from the cos and sin of w0 already stored in the
+// section. Inline in both entry points, so a gain-only re-design costs a single call.
+inline void applyDesign (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate)
+{
+    section.kind = kind;
+    section.frequency = f;
+    section.q = q;
+    section.gainDb = gainDb;
+    section.sampleRate = sampleRate;
+
+    // A = 10^(gainDb / 40), exactly 1 at 0 dB. The shelves take it as one exponential and scale by
+    // one reciprocal of a0: their gain is the knob that moves, and one division in place of five
+    // shortens that chain. The other kinds keep the power function and the five divisions, which
+    // the dynamic equaliser's bells are matched against bit for bit.
+    const bool shelf = isShelf (kind);
+    double A = 1.0;
+    if (gainDb != 0.0)
+        A = shelf ? std::exp (gainDb * (2.302585092994045684 / 40.0)) : std::pow (10.0, gainDb / 40.0);
+    Coefficients k;
+    if (! cookbook (kind, section.cosW0, section.sinW0, A, q, k))
+        return;
+    const double scale = shelf ? 1.0 / k.a0 : 0.0;
+    const auto normalised = [&] (double coefficient) { return shelf ? coefficient * scale : coefficient / k.a0; };
+    section.b0 = normalised (k.b0);
+    section.b1 = normalised (k.b1);
+    section.b2 = normalised (k.b2);
+    section.a1 = normalised (k.a1);
+    section.a2 = normalised (k.a2);
 }
 } // namespace
 
@@ -55,48 +87,17 @@ void redesignSection (BiquadSection& section, int kind, double f, double q, doub
     if (f != section.frequency || sampleRate != section.sampleRate)
     {
         const double w0 = angleOf (f, sampleRate);
-        redesignSectionAt (section, kind, f, q, gainDb, sampleRate, std::cos (w0), std::sin (w0));
+        section.cosW0 = std::cos (w0);
+        section.sinW0 = std::sin (w0);
     }
-    else
-        redesignSectionAt (section, kind, f, q, gainDb, sampleRate, section.cosW0, section.sinW0);
+    applyDesign (section, kind, f, q, gainDb, sampleRate);
 }
 
 void redesignSectionAt (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate, double cosW0, double sinW0)
 {
     section.cosW0 = cosW0;
     section.sinW0 = sinW0;
-    section.kind = kind;
-    section.frequency = f;
-    section.q = q;
-    section.gainDb = gainDb;
-    section.sampleRate = sampleRate;
-
-    // A = 10^(gainDb / 40), exactly 1 at 0 dB. The shelves need sqrt(A) and 1/A as well: they take
-    // sqrt(A) and 1/A each from its own exponential, so that the two run side by side instead of
-    // a division waiting for the first, and A as sqrt(A) squared. The other kinds keep the power
-    // function, which the dynamic equaliser's bells are matched against bit for bit.
-    double A = 1.0, rootA = 1.0, inverseA = 1.0;
-    if (gainDb != 0.0 && isShelf (kind))
-    {
-        const double halfLogA = gainDb * (2.302585092994045684 / 80.0);
-        rootA = std::exp (halfLogA);
-        inverseA = std::exp (-2.0 * halfLogA);
-        A = rootA * rootA;
-    }
-    else if (gainDb != 0.0)
-    {
-        A = std::pow (10.0, gainDb / 40.0);
-        inverseA = 1.0 / A;
-    }
-    Coefficients k;
-    if (cookbook (kind, section.cosW0, section.sinW0, A, rootA, inverseA, q, k))
-    {
-        section.b0 = k.b0 / k.a0;
-        section.b1 = k.b1 / k.a0;
-        section.b2 = k.b2 / k.a0;
-        section.a1 = k.a1 / k.a0;
-        section.a2 = k.a2 / k.a0;
-    }
+    applyDesign (section, kind, f, q, gainDb, sampleRate);
 }
 
 void copyDesign (const BiquadSection& from, BiquadSection& to)
