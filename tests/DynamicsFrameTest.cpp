@@ -3,6 +3,7 @@
 #include "engines/dynamics/DynamicsMath.h"
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
+#include "support/CookbookModel.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,29 @@ TEST (BiquadDesign, ZeroDecibelPeakAndShelvesAreExactlyTransparent)
         EXPECT_EQ (section.z1, 0.0);
         EXPECT_EQ (section.z2, 0.0);
     }
+}
+
+// The shelves compute beta from A alone and scale by one reciprocal of a0; their normalised
+// coefficients must still be the textbook formulas' within double rounding, over every slope and
+// the whole gain range the products reach.
+TEST (BiquadDesign, ShelfCoefficientsMatchTheTextbookFormulas)
+{
+    const double gains[] = { -24.0, -18.0, -7.25, -0.01, 0.004, 3.0, 12.5, 18.0, 24.0 };
+    const double slopes[] = { 0.25, 0.55, 0.7, 1.0 };
+    for (const auto [kind, modelKind] : { std::pair (LowShelf, cookbook::lowShelf), std::pair (HighShelf, cookbook::highShelf) })
+        for (double frequency : { 40.0, 800.0, 15000.0 })
+            for (double slope : slopes)
+                for (double gainDb : gains)
+                {
+                    const auto section = designed (kind, frequency, slope, gainDb);
+                    const auto model = cookbook::design (modelKind, frequency, slope, gainDb, 48000.0);
+                    const double engine[5] = { section.b0, section.b1, section.b2, section.a1, section.a2 };
+                    const double expected[5] = { model.b[0] / model.a[0], model.b[1] / model.a[0], model.b[2] / model.a[0],
+                                                 model.a[1] / model.a[0], model.a[2] / model.a[0] };
+                    for (int i = 0; i < 5; ++i)
+                        ASSERT_NEAR (engine[i], expected[i], 1e-13 * std::max (1.0, std::fabs (expected[i])))
+                            << kind << " " << frequency << " Hz S " << slope << " " << gainDb << " dB coefficient " << i;
+                }
 }
 
 TEST (BiquadDesign, FrequencyAndQAreClamped)

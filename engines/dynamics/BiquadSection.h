@@ -82,17 +82,108 @@ inline void processStereo (BiquadSection& left, BiquadSection& right, double& x0
 #endif
 }
 
-// Computes a section's coefficients for an already clamped design and caches that design.
-void redesignSection (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate);
-
-// The same, with the cos and sin of the design's angle w0 computed by the caller (several sections'
-// angles at once).
-void redesignSectionAt (BiquadSection& section, int kind, double frequency, double q, double gainDb, double sampleRate, double cosW0, double sinW0);
-
 // A design's angle w0 = 2 pi f / sampleRate.
 inline double angleOf (double frequency, double sampleRate)
 {
     return 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+}
+
+namespace detail
+{
+struct Coefficients
+{
+    double b0, b1, b2, a0, a1, a2;
+};
+
+// Shelf slope S = q clamped to 0.25 .. 1, shelf term beta = 2 sqrt(A) (s / 2) sqrt((A + 1/A)(1/S - 1) + 2),
+// evaluated as s sqrt((A^2 + 1)(1/S - 1) + 2A): the same value within rounding, from A alone, so a
+// moving gain needs one exponential and no square root or reciprocal of A before the one here.
+inline double shelfBeta (double A, double s, double q)
+{
+    const double slope = std::clamp (q, 0.25, 1.0);
+    return s * std::sqrt ((A * A + 1.0) * (1.0 / slope - 1.0) + 2.0 * A);
+}
+
+inline bool isShelf (int kind) { return kind == LowShelf || kind == HighShelf; }
+
+inline bool cookbook (int kind, double c, double s, double A, double q, Coefficients& k)
+{
+    const double alpha = s / (2.0 * q);
+    switch (kind)
+    {
+        case LowPass:  k = { (1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha }; return true;
+        case HighPass: k = { (1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha }; return true;
+        case BandPass: k = { alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha }; return true;
+        case Peak:     k = { 1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A }; return true;
+        case LowShelf:
+        {
+            const double beta = shelfBeta (A, s, q);
+            k = { A * ((A + 1.0) - (A - 1.0) * c + beta), 2.0 * A * ((A - 1.0) - (A + 1.0) * c), A * ((A + 1.0) - (A - 1.0) * c - beta),
+                  (A + 1.0) + (A - 1.0) * c + beta, -2.0 * ((A - 1.0) + (A + 1.0) * c), (A + 1.0) + (A - 1.0) * c - beta };
+            return true;
+        }
+        case HighShelf:
+        {
+            const double beta = shelfBeta (A, s, q);
+            k = { A * ((A + 1.0) + (A - 1.0) * c + beta), -2.0 * A * ((A - 1.0) + (A + 1.0) * c), A * ((A + 1.0) + (A - 1.0) * c - beta),
+                  (A + 1.0) - (A - 1.0) * c + beta, 2.0 * ((A - 1.0) - (A + 1.0) * c), (A + 1.0) - (A - 1.0) * c - beta };
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Caches the design and computes its coefficients from the cos and sin of w0 already stored in the
+// section.
+inline void applyDesign (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate)
+{
+    section.kind = kind;
+    section.frequency = f;
+    section.q = q;
+    section.gainDb = gainDb;
+    section.sampleRate = sampleRate;
+
+    // A = 10^(gainDb / 40), exactly 1 at 0 dB. The shelves take it as one exponential and scale by
+    // one reciprocal of a0: their gain is the knob that moves, and one division in place of five
+    // shortens that chain. The other kinds keep the power function and the five divisions, which
+    // the dynamic equaliser's bells are matched against bit for bit.
+    const bool shelf = isShelf (kind);
+    double A = 1.0;
+    if (gainDb != 0.0)
+        A = shelf ? std::exp (gainDb * (2.302585092994045684 / 40.0)) : std::pow (10.0, gainDb / 40.0);
+    Coefficients k;
+    if (! cookbook (kind, section.cosW0, section.sinW0, A, q, k))
+        return;
+    const double scale = shelf ? 1.0 / k.a0 : 0.0;
+    const auto normalised = [&] (double coefficient) { return shelf ? coefficient * scale : coefficient / k.a0; };
+    section.b0 = normalised (k.b0);
+    section.b1 = normalised (k.b1);
+    section.b2 = normalised (k.b2);
+    section.a1 = normalised (k.a1);
+    section.a2 = normalised (k.a2);
+}
+} // namespace detail
+
+// Computes a section's coefficients for an already clamped design and caches that design. Inline,
+// so that each caller gets the design of its own kinds only.
+inline void redesignSection (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate)
+{
+    if (f != section.frequency || sampleRate != section.sampleRate)
+    {
+        const double w0 = angleOf (f, sampleRate);
+        section.cosW0 = std::cos (w0);
+        section.sinW0 = std::sin (w0);
+    }
+    detail::applyDesign (section, kind, f, q, gainDb, sampleRate);
+}
+
+// The same, with the cos and sin of the design's angle w0 computed by the caller (several sections'
+// angles at once).
+inline void redesignSectionAt (BiquadSection& section, int kind, double f, double q, double gainDb, double sampleRate, double cosW0, double sinW0)
+{
+    section.cosW0 = cosW0;
+    section.sinW0 = sinW0;
+    detail::applyDesign (section, kind, f, q, gainDb, sampleRate);
 }
 
 // The frequency and q a design uses: f within 5 Hz .. 0.45 * sampleRate, q within 0.2 .. 20.
@@ -119,6 +210,12 @@ inline bool designSection (BiquadSection& section, int kind, double frequency, d
 }
 
 // Gives the second section the first one's design (coefficients and cache), keeping its state.
-void copyDesign (const BiquadSection& from, BiquadSection& to);
+inline void copyDesign (const BiquadSection& from, BiquadSection& to)
+{
+    const double z1 = to.z1, z2 = to.z2;
+    to = from;
+    to.z1 = z1;
+    to.z2 = z2;
+}
 
 } // namespace veksuite

@@ -81,6 +81,7 @@ private:
     Frame processLancet (float inLeft, float inRight, const float* p);
     Frame processMosaic (float inLeft, float inRight, const float* p);
     Frame processJanus (float inLeft, float inRight, const float* p);
+    void designJanus (const float* p);
     Frame processSpire (float inLeft, float inRight, const float* p);
     Frame processVesper (float inLeft, float inRight, const float* p);
     // Inline in ChainStages.h.
@@ -88,6 +89,7 @@ private:
     Lanes passBell (int bell, Lanes signal);
     Lanes passBellChain (int count, Lanes signal);
     void designPairStage (int stage, int kind, double frequency, double q, double gainDb);
+    void designPairLane (int pair, int lane, int kind, double frequency, double q, double gainDb);
     void designLadder (double cutoff);
 
     ProductId product;

@@ -16,14 +16,18 @@ struct SectionPair
     Lanes b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     Lanes z1 = 0.0, z2 = 0.0;
 
-    // Takes the coefficients of the first lane's and the second lane's design; the states stay.
-    void take (const BiquadSection& first, const BiquadSection& second)
+    // Takes one design's coefficients into both lanes; the states stay.
+    void take (const BiquadSection& design)
     {
-        b0 = Lanes (first.b0, second.b0);
-        b1 = Lanes (first.b1, second.b1);
-        b2 = Lanes (first.b2, second.b2);
-        a1 = Lanes (first.a1, second.a1);
-        a2 = Lanes (first.a2, second.a2);
+        b0 = design.b0, b1 = design.b1, b2 = design.b2, a1 = design.a1, a2 = design.a2;
+    }
+
+    // Takes one design's coefficients into one lane (0 or 1), keeping the other lane's; the states stay.
+    void takeLane (int lane, const BiquadSection& design)
+    {
+        const auto placed = [lane] (Lanes both, double value) { return lane == 0 ? Lanes (value, both.second()) : Lanes (both.first(), value); };
+        b0 = placed (b0, design.b0), b1 = placed (b1, design.b1), b2 = placed (b2, design.b2);
+        a1 = placed (a1, design.a1), a2 = placed (a2, design.a2);
     }
 
     // One sample of both lanes in transposed direct form II, exactly as BiquadSection::process

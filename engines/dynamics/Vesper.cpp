@@ -86,7 +86,7 @@ DynamicsEngine::Frame DynamicsEngine::processVesper (float inLeft, float inRight
         if (! isCachedDesign (design, BandPass, frequency[formant], q, 0.0, sampleRate))
         {
             redesignSectionAt (design, BandPass, frequency[formant], q, 0.0, sampleRate, cosW0[formant], sinW0[formant]);
-            stagePairs[formant].take (design, design);
+            stagePairs[formant].take (design);
         }
         const Lanes resonated = passStage ((int) formant, dry);
         left += static_cast<float> (resonated.first()) * formantWeight[formant];
