@@ -18,7 +18,7 @@ namespace veksuite::colour
 namespace
 {
 // tanh(0.08) by the same function as the second stage, so that silence stays exactly silent.
-constexpr double secondStageOffset = tanhRational (0.08);
+constexpr double secondStageOffset = tanhRationalWithin (0.08);
 
 VEK_ANVIL_INLINE void shapeEight (float (&points)[8], double gain)
 {
@@ -28,8 +28,10 @@ VEK_ANVIL_INLINE void shapeEight (float (&points)[8], double gain)
         lanes[i] = gain * static_cast<double> (points[i]);
     for (double& lane : lanes)
     {
-        const double second = tanhRational (2.0 * tanhRational (lane) + 0.08) - secondStageOffset;
-        lane = 0.55 * tanhRational (1.5 * second);
+        // The inner curve bounds the later stages' arguments: 2 tanh + 0.08 and 1.5 (tanh - 0.08)
+        // stay within +-2.1.
+        const double second = tanhRationalWithin (2.0 * tanhRational (lane) + 0.08) - secondStageOffset;
+        lane = 0.55 * tanhRationalWithin (1.5 * second);
     }
     for (int i = 0; i < 8; ++i)
         points[i] = static_cast<float> (lanes[i]);
