@@ -1,3 +1,4 @@
+#include "engines/colour/AnvilDrive.h"
 #include "engines/colour/ColourMath.h"
 #include "engines/colour/DelayLine.h"
 #include "engines/colour/DriveStage.h"
@@ -6,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <complex>
 #include <limits>
 #include <utility>
+#include <vector>
 
 using namespace veksuite::colour;
 
@@ -46,6 +52,89 @@ TEST (ColourMath, FunctionsAreAccurateToAFewUlps)
     EXPECT_LT (worstError (atanOf, [] (double x) { return std::atan (x); }, -0.5, 0.5, 1e-30), 3.0 * floatEpsilon);
     // The fold's reference is the asin-of-sine form it replaces; error relative to full scale.
     EXPECT_LT (worstError (triangleFold, [] (double c) { return 2.0 / pi * std::asin (std::sin (pi / 2.0 * c)); }, -60.0, 60.0, 1.0), 1e-6);
+}
+
+namespace
+{
+// Error in units in the last place of the float nearest the double-precision reference.
+double ulpsOff (double value, double reference)
+{
+    return std::abs (value - reference) / std::ldexp (1.0, std::ilogb (reference) - 23);
+}
+} // namespace
+
+// The double-precision rational tanh, rounded to float, over floats from 1e-30 to 12 (every 61st
+// bit pattern, about 14 million arguments): within an ulp of the library's tanh, odd, and +-1
+// (as a float) wherever tanh rounds to it.
+TEST (ColourMath, RationalTanhRoundsToWithinAnUlp)
+{
+    std::uint32_t bits, last;
+    const float from = 1e-30f, to = 12.0f;
+    std::memcpy (&bits, &from, sizeof (bits));
+    std::memcpy (&last, &to, sizeof (last));
+    double worst = 0.0;
+    for (; bits <= last; bits += 61)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        const float y = static_cast<float> (tanhRational (x));
+        worst = std::max (worst, ulpsOff (y, std::tanh (static_cast<double> (x))));
+        ASSERT_EQ (static_cast<float> (tanhRational (-x)), -y) << x;
+    }
+    std::printf ("rational tanh: worst %.3f ulp against std::tanh\n", worst);
+    EXPECT_LT (worst, 1.0);
+    EXPECT_EQ (tanhRational (0.0), 0.0);
+    for (double x : { 9.02, 9.5, 40.0, 1e300, static_cast<double> (infinity) })
+        EXPECT_EQ (static_cast<float> (tanhRational (x)), 1.0f) << x;
+    EXPECT_EQ (static_cast<float> (tanhRational (notANumber)), 1.0f);
+}
+
+// Anvil's drive stage on every kernel this processor runs, against the drive stage with the
+// nested curve evaluated by the library's tanh in double precision: a sine from silence up to four
+// times full scale at three drives. The kernels agree bit for bit, stay within 2e-7 (a few float
+// ulps at the curve's peak of 0.55) of the direct curve, and keep silence exactly silent.
+TEST (ColourAnvilDrive, EveryKernelFollowsTheNestedTanhCurve)
+{
+    const auto kernels = anvilDriveKernels();
+    for (float gain : { 0.4f, 4.49f, 50.4f }) // 0.4 G at drive 0, 21 and 42 dB
+    {
+        const auto direct = [gain] (float u) {
+            const double v = static_cast<double> (gain) * u;
+            return static_cast<float> (0.55 * std::tanh (1.5 * (std::tanh (2.0 * std::tanh (v) + 0.08) - std::tanh (0.08))));
+        };
+        DriveStage model;
+        model.prepare (48000.0);
+        std::vector<DriveStage> stages (kernels.size());
+        for (auto& stage : stages)
+            stage.prepare (48000.0);
+
+        double worst = 0.0;
+        for (int n = 0; n < 4000; ++n)
+        {
+            const double amplitude = n < 1000 ? 0.0 : 4.0 * (n - 1000) / 3000.0;
+            const double phase = 2.0 * pi * 1000.0 * n / 48000.0;
+            const float input[2] = { static_cast<float> (amplitude * std::sin (phase)), static_cast<float> (amplitude * std::cos (phase)) };
+            float expected[2] = { input[0], input[1] };
+            model.process (expected, direct);
+            float portable[2] = {};
+            for (std::size_t k = 0; k < kernels.size(); ++k)
+            {
+                float x[2] = { input[0], input[1] };
+                kernels[k] (stages[k], x, gain);
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (k == 0)
+                        portable[c] = x[c];
+                    ASSERT_EQ (x[c], portable[c]) << "kernel " << k << " frame " << n;
+                    if (n < 1000)
+                        ASSERT_EQ (x[c], 0.0f) << "kernel " << k;
+                    worst = std::max (worst, static_cast<double> (std::abs (x[c] - expected[c])));
+                }
+            }
+        }
+        std::printf ("Anvil drive, gain %5.2f: worst difference %.3g from the direct curve\n", gain, worst);
+        EXPECT_LT (worst, 2e-7) << gain;
+    }
 }
 
 TEST (ColourMath, ExactPointsSymmetryAndLimits)

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Single-precision elementary functions for the drive curves. They are branch-free, so the
-// compiler can evaluate the four oversampled points of both channels together, and accurate to a
-// few units in the last place over the whole float range. Non-finite arguments give finite
+// Elementary functions for the drive curves, accurate to single precision (a few units in the
+// last place at most) over the whole float range. They are branch-free, so the compiler can
+// evaluate the four oversampled points of both channels together. Non-finite arguments give finite
 // results; the engine's state guard deals with non-finite states.
 namespace veksuite::colour
 {
@@ -64,6 +64,29 @@ inline float tanhOf (float x)
     twice = twice < 80.0f ? twice : 80.0f;
     const float e = detail::expMinusOneOfClamped (twice);
     return std::copysign (e / (e + 2.0f), x);
+}
+
+// tanh x in double precision as x P(x^2) / Q(x^2), a rational fitted for the least relative error
+// on |x| <= 9.5 (below 1e-10 there), for arguments known to lie in that range. Rounded to a float,
+// the result is within half a unit in the last place plus that 1e-10. Odd, and 0 at 0.
+constexpr double tanhRationalWithin (double x)
+{
+    // Both polynomials by pairs of terms (Estrin), so each is a chain of three steps after t.
+    const double t = x * x, t2 = t * t, t4 = t2 * t2;
+    const double p = (0.9999999999248702753 + 0.14083402885492636982 * t) + t2 * (0.0044048778596861755575 + 0.000041730270963011649212 * t)
+                     + t4 * (1.0805394766315429568e-7 + 3.4798220597395428558e-11 * t);
+    const double q = (1.0 + 0.47416736145521874175 * t) + t2 * (0.029127332920213311998 + 0.00049677939473207610746 * t)
+                     + t4 * (2.5533411148720572811e-6 + 2.835472320998645696e-9 * t);
+    return x * p / q;
+}
+
+// The same for any argument: |x| is limited to 9.5, where tanh is within 1.2e-8 of 1 and so rounds
+// to +-1 in single precision, as it does for every larger |x|. NaN counts as 9.5.
+constexpr double tanhRational (double x)
+{
+    x = x < 9.5 ? x : 9.5;
+    x = x > -9.5 ? x : -9.5;
+    return tanhRationalWithin (x);
 }
 
 inline float atanOf (float x)

@@ -31,13 +31,23 @@ public:
     template <typename Curve>
     void process (float (&x)[2], const Curve& curve)
     {
+        processPoints (x, [&curve] (float (&points)[8]) {
+            for (float& point : points) // eight independent curve evaluations
+                point = curve (point);
+        });
+    }
+
+    // The same with a shaper that maps all eight points of the frame in place at once (point k of
+    // channel c at 2 k + c, k = 0..3 for the points at (k + 1) / 4).
+    template <typename Shaper>
+    void processPoints (float (&x)[2], const Shaper& shapeAll)
+    {
         constexpr float weight[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
-        float shaped[8]; // point k of channel c at 2 k + c
+        float shaped[8];
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 2; ++c)
                 shaped[2 * k + c] = previous[c] + (x[c] - previous[c]) * weight[k];
-        for (float& point : shaped) // eight independent curve evaluations
-            point = curve (point);
+        shapeAll (shaped);
 
         // The states are flushed once per frame: four steps shrink a state by at most 0.52^4, so
         // one that was at least 1e-20 cannot reach the denormal range before its flush.
