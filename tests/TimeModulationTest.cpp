@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <numeric>
 #include <tuple>
 
@@ -253,6 +254,52 @@ TEST (CarouselSweep, StereoPhaseAndDepthPlaceTheRightNotchThreeOctavesUp)
         const double right = amplitudeAt (out.right, 1200, 1200, frequency, rate) / 0.5;
         EXPECT_EQ (left < 0.05, leftDeep) << frequency << " Hz left " << dB (left) << " dB";
         EXPECT_EQ (right < 0.05, rightDeep) << frequency << " Hz right " << dB (right) << " dB";
+    }
+}
+
+// The swept cascade with feedback against a model that runs it stage by stage in float, with the
+// coefficient from the library's exp2 and tan: the engine forms its stages' outputs in pairs
+// (and an odd last stage alone), which may differ only by float rounding.
+TEST (CarouselCascade, SweptOutputFollowsTheStageByStageModel)
+{
+    for (const auto [stages, feedback] : { std::pair { 12, 0.85f }, std::pair { 11, -0.85f }, std::pair { 3, 0.6f }, std::pair { 2, 0.85f } })
+    {
+        TimeSettings settings (carousel);
+        settings.set ("stages", (float) stages).set ("rate", 7.0f).set ("depth", 1.0f).set ("feedback", feedback);
+        settings.set ("centre", 900.0f).set ("spread", 60.0f).set ("mix", 1.0f);
+        auto engine = prepared (carousel);
+        const auto input = [] (int n) {
+            const double t = n / rate;
+            return std::array<float, 2> { static_cast<float> (0.4 * std::sin (2.0 * pi * 220.0 * t) + 0.3 * std::sin (2.0 * pi * 3100.0 * t)),
+                                          static_cast<float> (0.5 * std::sin (2.0 * pi * 1234.5 * t)) };
+        };
+        const auto out = render (engine, settings, 24000, input);
+
+        float z[2][12] = {}, fedBack[2] = {};
+        double phase = 0.0, worst = 0.0;
+        for (int n = 0; n < 24000; ++n)
+        {
+            phase += 7.0f / rate;
+            phase -= std::floor (phase);
+            for (int c = 0; c < 2; ++c)
+            {
+                const double s = std::sin (2.0 * pi * phase + c * 60.0f * pi / 180.0);
+                const double f = std::min (0.4 * rate, std::max (20.0, std::exp2 (3.0 * s) * 900.0));
+                const double v = std::tan (f * pi / rate);
+                const float a = static_cast<float> ((1.0 - v) / (1.0 + v));
+                float signal = input (n)[(std::size_t) c] + feedback * fedBack[c];
+                for (int i = 0; i < stages; ++i)
+                {
+                    const float o = z[c][i] - a * signal;
+                    z[c][i] = std::abs (signal + a * o) < 1e-25f ? 0.0f : signal + a * o;
+                    signal = o;
+                }
+                fedBack[c] = std::abs (signal) < 1e-25f ? 0.0f : signal;
+                worst = std::max (worst, (double) std::abs (signal - (c == 0 ? out.left : out.right)[(std::size_t) n]));
+            }
+        }
+        EXPECT_LT (worst, 2e-5) << stages << " stages, feedback " << feedback;
+        std::cout << "[ figures  ] " << stages << " stages, feedback " << feedback << ": largest difference " << worst << "\n";
     }
 }
 

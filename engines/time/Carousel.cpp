@@ -38,6 +38,11 @@ T allPassCoefficient (T sine, float depth, float centre, double sampleRate)
 }
 } // namespace
 
+// Inlined into its frame (the compiler would otherwise call it, at the cost of saving and restoring
+// registers every frame).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((always_inline))
+#endif
 inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
 {
     const float depth = p[2], feedback = p[3], centre = p[4], spread = p[5];
@@ -50,40 +55,71 @@ inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
     // The right channel's sine by angle addition.
     const double sine[2] = { lfo.sin, lfo.sin * offsetTurn.cos + lfo.cos * offsetTurn.sin };
 
-    // The cascade: out = z - a in; z = in + a out, flushed below 1e-25, stage by stage. With SSE2
-    // both channels' coefficients come out of one pair of double lanes, and both cascades run in
-    // the low two lanes of one float register (the flush keeps a NaN, as flushTiny does).
+    // The cascade: out = z - a in; z = in + a out, flushed below 1e-25, stage by stage. Stages
+    // run in pairs, so that the signal's chain of dependent steps holds one multiply and one add
+    // per pair instead of per stage: the pair's output z2 - a out1 = (z2 - a z1) + a^2 in is formed
+    // from its input in one step (z2 - a z1 comes from the states alone), and the first stage's
+    // output, needed only for the states, beside it. An odd last stage runs alone.
+    const int stages = phaserStagesInUse;
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128 coefficient = _mm_cvtpd_ps (allPassCoefficient (Lanes (sine[0], sine[1]), depth, centre, sampleRate).v);
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), tiny = _mm_set1_ps (1e-25f);
-    const auto flushed = [&] (__m128 v) { return _mm_and_ps (v, _mm_cmpnlt_ps (_mm_and_ps (v, magnitude), tiny)); };
+    // Both channels' coefficients come out of one pair of double lanes. A pair of stages of both
+    // channels fills one float register: first stage left and right, then second stage left and
+    // right, as the states lie in memory (the flush keeps a NaN, as flushTiny does).
+    const __m128 a = _mm_cvtpd_ps (allPassCoefficient (Lanes (sine[0], sine[1]), depth, centre, sampleRate).v);
+    const __m128 zero = _mm_setzero_ps(), signBit = _mm_set1_ps (-0.0f);
+    const __m128 both = _mm_movelh_ps (a, a), secondOnly = _mm_movelh_ps (zero, a);
+    const __m128 inputWeights = _mm_movelh_ps (_mm_xor_ps (a, signBit), _mm_mul_ps (a, a)); // -a, then a^2
+    const __m128 tiny = _mm_set1_ps (1e-25f);
+    const auto flushed = [&] (__m128 v) { return _mm_and_ps (v, _mm_cmpnlt_ps (_mm_andnot_ps (signBit, v), tiny)); };
     auto* fedBack = reinterpret_cast<__m64*> (phaserOutputs.data());
-    __m128 lanes = _mm_add_ps (_mm_setr_ps (x.left, x.right, 0.0f, 0.0f), _mm_mul_ps (_mm_set1_ps (feedback), _mm_loadl_pi (_mm_setzero_ps(), fedBack)));
-    for (int i = 0; i < phaserStagesInUse; ++i)
+    const __m128 input = _mm_add_ps (_mm_setr_ps (x.left, x.right, 0.0f, 0.0f), _mm_mul_ps (_mm_set1_ps (feedback), _mm_loadl_pi (zero, fedBack)));
+    __m128 in = _mm_movelh_ps (input, input); // the stage input of both channels, twice
+    int i = 0;
+    for (; i + 1 < stages; i += 2)
+    {
+        float* z = phaserStates[(std::size_t) i].data();
+        const __m128 states = _mm_loadu_ps (z);
+        // z1 - a in and (z2 - a z1) + a^2 in: the two stages' outputs.
+        const __m128 withoutInput = _mm_sub_ps (states, _mm_mul_ps (secondOnly, _mm_movelh_ps (zero, states)));
+        const __m128 outs = _mm_add_ps (withoutInput, _mm_mul_ps (inputWeights, in));
+        _mm_storeu_ps (z, flushed (_mm_add_ps (_mm_movelh_ps (in, outs), _mm_mul_ps (both, outs))));
+        in = _mm_movehl_ps (outs, outs);
+    }
+    if (i < stages)
     {
         auto* z = reinterpret_cast<__m64*> (phaserStates[(std::size_t) i].data());
-        const __m128 out = _mm_sub_ps (_mm_loadl_pi (_mm_setzero_ps(), z), _mm_mul_ps (coefficient, lanes));
-        _mm_storel_pi (z, flushed (_mm_add_ps (lanes, _mm_mul_ps (coefficient, out))));
-        lanes = out;
+        const __m128 out = _mm_sub_ps (_mm_loadl_pi (zero, z), _mm_mul_ps (a, in));
+        _mm_storel_pi (z, flushed (_mm_add_ps (in, _mm_mul_ps (a, out))));
+        in = out;
     }
-    _mm_storel_pi (fedBack, flushed (lanes));
+    _mm_storel_pi (fedBack, flushed (in));
     float signal[4];
-    _mm_storeu_ps (signal, lanes);
+    _mm_storeu_ps (signal, in);
 #else
-    const float input[2] = { x.left, x.right };
     float signal[2];
     for (int c = 0; c < 2; ++c)
     {
         const float a = static_cast<float> (allPassCoefficient (sine[c], depth, centre, sampleRate));
-        signal[c] = input[c] + feedback * phaserOutputs[(std::size_t) c];
-        for (int i = 0; i < phaserStagesInUse; ++i)
+        const float aSquared = a * a;
+        const auto z = [this, c] (int stage) -> float& { return phaserStates[(std::size_t) stage][(std::size_t) c]; };
+        float in = (c == 0 ? x.left : x.right) + feedback * phaserOutputs[(std::size_t) c];
+        int i = 0;
+        for (; i + 1 < stages; i += 2)
         {
-            float& z = phaserStates[(std::size_t) i][(std::size_t) c];
-            const float out = z - a * signal[c];
-            z = flushTiny (signal[c] + a * out);
-            signal[c] = out;
+            const float out2 = (z (i + 1) - a * z (i)) + aSquared * in;
+            const float out1 = z (i) - a * in;
+            z (i) = flushTiny (in + a * out1);
+            z (i + 1) = flushTiny (out1 + a * out2);
+            in = out2;
         }
-        phaserOutputs[(std::size_t) c] = flushTiny (signal[c]);
+        if (i < stages)
+        {
+            const float out = z (i) - a * in;
+            z (i) = flushTiny (in + a * out);
+            in = out;
+        }
+        phaserOutputs[(std::size_t) c] = flushTiny (in);
+        signal[c] = in;
     }
 #endif
     return { signal[0], signal[1] };
