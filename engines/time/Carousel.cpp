@@ -34,7 +34,8 @@ template <typename T>
 T allPassCoefficient (T sine, float depth, float centre, double sampleRate)
 {
     const T f = limit (exp2Small (sine * (3.0 * depth)) * T (centre), lowestBreakHz, 0.4 * sampleRate);
-    return tanEighthCycles (T (0.125) - f / T (2.0 * sampleRate));
+    // A multiply by the reciprocal, formed beside the sweep, keeps the division off its chain.
+    return tanEighthCycles (T (0.125) - f * T (0.5 / sampleRate));
 }
 } // namespace
 

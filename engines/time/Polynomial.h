@@ -55,14 +55,31 @@ inline T estrinTerms (const std::array<double, N>& coefficients, const std::arra
 
 // Estrin's scheme: the same polynomial with neighbouring terms paired as c + x c', pairs of
 // pairs joined by x^2, and so on, so that the chain of dependent operations grows with the
-// logarithm of the degree instead of the degree (for a polynomial of up to 16 terms).
+// logarithm of the degree instead of the degree (for a polynomial of 2 to 17 terms). The
+// constant term is added last, c0 + x (c1 + ...), as Horner's rule does, which keeps the result
+// as close to the exact value as Horner's.
 template <typename T, std::size_t N>
 inline T estrin (const std::array<double, N>& coefficients, T x)
 {
     const T x2 = x * x;
     const T x4 = x2 * x2;
     const std::array<T, 4> squares { x, x2, x4, x4 * x4 };
-    return detail::estrinTerms<0, N> (coefficients, squares);
+    return T (coefficients[N - 1]) + x * detail::estrinTerms<1, N - 1> (coefficients, squares);
+}
+
+enum class Evaluation
+{
+    horner,
+    estrin
+};
+
+template <Evaluation Scheme, typename T, std::size_t N>
+inline T polynomial (const std::array<double, N>& coefficients, T x)
+{
+    if constexpr (Scheme == Evaluation::estrin)
+        return estrin (coefficients, x);
+    else
+        return horner (coefficients, x);
 }
 
 } // namespace veksuite
