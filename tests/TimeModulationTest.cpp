@@ -30,6 +30,27 @@ double dB (double gain)
 {
     return 20.0 * std::log10 (gain);
 }
+
+// A product run twice on a 440 Hz tone, once with its knobs still and once with `row` (whose value
+// is 0) resent every frame as -0 and +0 in turn, which changes the values without changing what
+// they mean: the largest difference between the two outputs.
+double largestDifferenceWhenResent (int product, const TimeSettings& still, const char* row, int frames)
+{
+    auto resent = still;
+    auto a = prepared (product), b = prepared (product);
+    const auto input = sine (440.0, rate, 0.5f);
+    double largestDifference = 0.0;
+    for (int n = 0; n < frames; ++n)
+    {
+        resent.set (row, n % 2 == 0 ? -0.0f : 0.0f);
+        auto [stillLeft, stillRight] = input (n);
+        auto [resentLeft, resentRight] = input (n);
+        a.process (stillLeft, stillRight, still.data());
+        b.process (resentLeft, resentRight, resent.data());
+        largestDifference = std::max ({ largestDifference, (double) std::abs (stillLeft - resentLeft), (double) std::abs (stillRight - resentRight) });
+    }
+    return largestDifference;
+}
 } // namespace
 
 // A delay swept as depth x sin (2 pi rate t) ms moves a steady tone's frequency by
@@ -157,20 +178,7 @@ TEST (ContrailSweep, StillKnobsGiveTheSameOutputAsValuesResentEveryFrame)
 {
     TimeSettings still (contrail);
     still.set ("rate", 10.0f).set ("depth", 5.0f).set ("feedback", 0.9f).set ("mix", 0.5f).set ("delay", 0.0f);
-    auto resent = still;
-    auto a = prepared (contrail), b = prepared (contrail);
-    const auto input = sine (440.0, rate, 0.5f);
-    double largestDifference = 0.0;
-    for (int n = 0; n < 5 * 48000; ++n)
-    {
-        resent.set ("delay", n % 2 == 0 ? -0.0f : 0.0f);
-        auto [stillLeft, stillRight] = input (n);
-        auto [resentLeft, resentRight] = input (n);
-        a.process (stillLeft, stillRight, still.data());
-        b.process (resentLeft, resentRight, resent.data());
-        largestDifference = std::max ({ largestDifference, (double) std::abs (stillLeft - resentLeft), (double) std::abs (stillRight - resentRight) });
-    }
-    EXPECT_LT (largestDifference, 1e-6);
+    EXPECT_LT (largestDifferenceWhenResent (contrail, still, "delay", 5 * 48000), 1e-6);
 }
 
 // The phaser against its frequency response: N all-passes (-a + z^-1) / (1 - a z^-1) with
@@ -301,6 +309,17 @@ TEST (CarouselCascade, SweptOutputFollowsTheStageByStageModel)
         EXPECT_LT (worst, 2e-5) << stages << " stages, feedback " << feedback;
         std::cout << "[ figures  ] " << stages << " stages, feedback " << feedback << ": largest difference " << worst << "\n";
     }
+}
+
+// With its knobs still Carousel works out the next frame's coefficients a frame ahead; on a frame
+// whose values changed it works them out there and then. Resending the Stereo phase as -0 and +0
+// in turn changes the values every frame without changing the sweep, so both ways must give the
+// very same output, across many of the LFO rotor's re-anchorings.
+TEST (CarouselSweep, StillKnobsGiveTheSameOutputAsValuesResentEveryFrame)
+{
+    TimeSettings still (carousel);
+    still.set ("rate", 10.0f).set ("depth", 1.0f).set ("feedback", 0.85f).set ("mix", 0.5f).set ("spread", 0.0f);
+    EXPECT_EQ (largestDifferenceWhenResent (carousel, still, "spread", 3 * 48000), 0.0);
 }
 
 // The rotor approaches its target as a one-pole with the Acceleration time constant: switched to

@@ -52,22 +52,41 @@ inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
         offsetTurn = { std::cos (timePi * spread / 180.0), std::sin (timePi * spread / 180.0) };
         phaserStagesInUse = nearestCount (p[0]); // 2 to 12
     }
-    const auto lfo = turnLfo (p[1]);
-    // The right channel's sine by angle addition.
-    const double sine[2] = { lfo.sin, lfo.sin * offsetTurn.cos + lfo.cos * offsetTurn.sin };
+    // Both channels' sines (the right one's by angle addition) and their all-pass coefficients,
+    // in one pair of double lanes where SSE2 is there.
+    const auto sinesFor = [this] (PhaseRotor::Quadrature lfo) {
+        return std::array<double, 2> { lfo.sin, lfo.sin * offsetTurn.cos + lfo.cos * offsetTurn.sin };
+    };
+    const auto coefficientsFor = [&] (const std::array<double, 2>& sine) {
+        std::array<float, 2> a;
+#if defined(__SSE2__) || defined(_M_X64)
+        _mm_storel_pi (reinterpret_cast<__m64*> (a.data()), _mm_cvtpd_ps (allPassCoefficient (Lanes (sine[0], sine[1]), depth, centre, sampleRate).v));
+#else
+        for (int c = 0; c < 2; ++c)
+            a[(std::size_t) c] = static_cast<float> (allPassCoefficient (sine[(std::size_t) c], depth, centre, sampleRate));
+#endif
+        return a;
+    };
+
+    // The coefficients take a long chain of dependent steps. With the knobs still, the previous
+    // frame has worked them out for the sines the LFO's rotor was about to give, beside its own
+    // cascade; they are used when these are the very sines (and no knob moved), and worked out
+    // now otherwise (on a frame whose knobs moved, or whose rotor set its value afresh).
+    const auto sine = sinesFor (turnLfo (p[1]));
+    const auto coefficients = ! parametersChanged && sine == phaserNextSines ? phaserNextCoefficients : coefficientsFor (sine);
+    const int stages = phaserStagesInUse;
 
     // The cascade: out = z - a in; z = in + a out, flushed below 1e-25, stage by stage. Stages
     // run in pairs, so that the signal's chain of dependent steps holds one multiply and one add
     // per pair instead of per stage: the pair's output z2 - a out1 = (z2 - a z1) + a^2 in is formed
     // from its input in one step (z2 - a z1 comes from the states alone), and the first stage's
     // output, needed only for the states, beside it. An odd last stage runs alone.
-    const int stages = phaserStagesInUse;
 #if defined(__SSE2__) || defined(_M_X64)
-    // Both channels' coefficients come out of one pair of double lanes. A pair of stages of both
-    // channels fills one float register: first stage left and right, then second stage left and
-    // right, as the states lie in memory (the flush keeps a NaN, as flushTiny does).
-    const __m128 a = _mm_cvtpd_ps (allPassCoefficient (Lanes (sine[0], sine[1]), depth, centre, sampleRate).v);
+    // A pair of stages of both channels fills one float register: first stage left and right, then
+    // second stage left and right, as the states lie in memory (the flush keeps a NaN, as
+    // flushTiny does).
     const __m128 zero = _mm_setzero_ps(), signBit = _mm_set1_ps (-0.0f);
+    const __m128 a = _mm_loadl_pi (zero, reinterpret_cast<const __m64*> (coefficients.data()));
     const __m128 both = _mm_movelh_ps (a, a), secondOnly = _mm_movelh_ps (zero, a);
     const __m128 inputWeights = _mm_movelh_ps (_mm_xor_ps (a, signBit), _mm_mul_ps (a, a)); // -a, then a^2
     const __m128 tiny = _mm_set1_ps (1e-25f);
@@ -100,7 +119,7 @@ inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
     float signal[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float a = static_cast<float> (allPassCoefficient (sine[c], depth, centre, sampleRate));
+        const float a = coefficients[(std::size_t) c];
         const float aSquared = a * a;
         const auto z = [this, c] (int stage) -> float& { return phaserStates[(std::size_t) stage][(std::size_t) c]; };
         float in = (c == 0 ? x.left : x.right) + feedback * phaserOutputs[(std::size_t) c];
@@ -123,6 +142,12 @@ inline StereoPair TimeEngine::carousel (StereoPair x, const float* p)
         signal[c] = in;
     }
 #endif
+
+    if (! parametersChanged)
+    {
+        phaserNextSines = sinesFor (lfoRotor.ahead());
+        phaserNextCoefficients = coefficientsFor (phaserNextSines);
+    }
     return { signal[0], signal[1] };
 }
 
