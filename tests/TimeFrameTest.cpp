@@ -366,8 +366,9 @@ TEST (TimePrimitives, ExpTwoAndTangentStayWithinAFewUnitsInTheLastPlace)
     std::cout << "[ figures  ] exp2Small " << worstExp << " ulp, tanEighthCycles " << worstTan << " ulp\n";
 }
 
-// The phaser evaluates both channels' 2^y and tangent in a pair of lanes: each lane must give
-// the very bits of the double function, here with different arguments in the two lanes.
+// The phaser evaluates both channels' 2^y and tangent in a pair of SSE2 lanes: each lane must
+// give the very bits of the double function, here with different arguments in the two lanes.
+#if defined(__SSE2__) || defined(_M_X64)
 TEST (TimePrimitives, ExpTwoAndTangentInLanesMatchTheDoubleFunctionsBitForBit)
 {
     constexpr int points = 1 << 16;
@@ -383,3 +384,4 @@ TEST (TimePrimitives, ExpTwoAndTangentInLanesMatchTheDoubleFunctionsBitForBit)
     }
     EXPECT_EQ (mismatches, 0);
 }
+#endif
