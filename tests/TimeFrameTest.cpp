@@ -1,3 +1,4 @@
+#include "engines/dynamics/Lanes.h"
 #include "engines/time/CycleSine.h"
 #include "engines/time/DelayLine.h"
 #include "engines/time/PowerOfTwo.h"
@@ -364,3 +365,23 @@ TEST (TimePrimitives, ExpTwoAndTangentStayWithinAFewUnitsInTheLastPlace)
     EXPECT_EQ (tanEighthCycles (0.0), 0.0);
     std::cout << "[ figures  ] exp2Small " << worstExp << " ulp, tanEighthCycles " << worstTan << " ulp\n";
 }
+
+// The phaser evaluates both channels' 2^y and tangent in a pair of SSE2 lanes: each lane must
+// give the very bits of the double function, here with different arguments in the two lanes.
+#if defined(__SSE2__) || defined(_M_X64)
+TEST (TimePrimitives, ExpTwoAndTangentInLanesMatchTheDoubleFunctionsBitForBit)
+{
+    constexpr int points = 1 << 16;
+    int mismatches = 0;
+    for (int i = 0; i <= points; ++i)
+    {
+        const double y1 = -3.0 + 6.0 * i / points, y2 = 3.0 - 5.5 * i / points;
+        const Lanes powers = exp2Small (Lanes (y1, y2));
+        const double x1 = -0.075 + 0.2 * i / points, x2 = 0.125 - 0.25 * i / points;
+        const Lanes tangents = tanEighthCycles (Lanes (x1, x2));
+        mismatches += (powers.first() != exp2Small (y1)) + (powers.second() != exp2Small (y2));
+        mismatches += (tangents.first() != tanEighthCycles (x1)) + (tangents.second() != tanEighthCycles (x2));
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+#endif

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <numeric>
 #include <tuple>
 
@@ -28,6 +29,27 @@ veksuite::TimeEngine prepared (int product, double sampleRate = rate)
 double dB (double gain)
 {
     return 20.0 * std::log10 (gain);
+}
+
+// A product run twice on a 440 Hz tone, once with its knobs still and once with `row` (whose value
+// is 0) resent every frame as -0 and +0 in turn, which changes the values without changing what
+// they mean: the largest difference between the two outputs.
+double largestDifferenceWhenResent (int product, const TimeSettings& still, const char* row, int frames)
+{
+    auto resent = still;
+    auto a = prepared (product), b = prepared (product);
+    const auto input = sine (440.0, rate, 0.5f);
+    double largestDifference = 0.0;
+    for (int n = 0; n < frames; ++n)
+    {
+        resent.set (row, n % 2 == 0 ? -0.0f : 0.0f);
+        auto [stillLeft, stillRight] = input (n);
+        auto [resentLeft, resentRight] = input (n);
+        a.process (stillLeft, stillRight, still.data());
+        b.process (resentLeft, resentRight, resent.data());
+        largestDifference = std::max ({ largestDifference, (double) std::abs (stillLeft - resentLeft), (double) std::abs (stillRight - resentRight) });
+    }
+    return largestDifference;
 }
 } // namespace
 
@@ -156,20 +178,7 @@ TEST (ContrailSweep, StillKnobsGiveTheSameOutputAsValuesResentEveryFrame)
 {
     TimeSettings still (contrail);
     still.set ("rate", 10.0f).set ("depth", 5.0f).set ("feedback", 0.9f).set ("mix", 0.5f).set ("delay", 0.0f);
-    auto resent = still;
-    auto a = prepared (contrail), b = prepared (contrail);
-    const auto input = sine (440.0, rate, 0.5f);
-    double largestDifference = 0.0;
-    for (int n = 0; n < 5 * 48000; ++n)
-    {
-        resent.set ("delay", n % 2 == 0 ? -0.0f : 0.0f);
-        auto [stillLeft, stillRight] = input (n);
-        auto [resentLeft, resentRight] = input (n);
-        a.process (stillLeft, stillRight, still.data());
-        b.process (resentLeft, resentRight, resent.data());
-        largestDifference = std::max ({ largestDifference, (double) std::abs (stillLeft - resentLeft), (double) std::abs (stillRight - resentRight) });
-    }
-    EXPECT_LT (largestDifference, 1e-6);
+    EXPECT_LT (largestDifferenceWhenResent (contrail, still, "delay", 5 * 48000), 1e-6);
 }
 
 // The phaser against its frequency response: N all-passes (-a + z^-1) / (1 - a z^-1) with
@@ -254,6 +263,63 @@ TEST (CarouselSweep, StereoPhaseAndDepthPlaceTheRightNotchThreeOctavesUp)
         EXPECT_EQ (left < 0.05, leftDeep) << frequency << " Hz left " << dB (left) << " dB";
         EXPECT_EQ (right < 0.05, rightDeep) << frequency << " Hz right " << dB (right) << " dB";
     }
+}
+
+// The swept cascade with feedback against a model that runs it stage by stage in float, with the
+// coefficient from the library's exp2 and tan: the engine forms its stages' outputs in pairs
+// (and an odd last stage alone), which may differ only by float rounding.
+TEST (CarouselCascade, SweptOutputFollowsTheStageByStageModel)
+{
+    for (const auto [stages, feedback] : { std::pair { 12, 0.85f }, std::pair { 11, -0.85f }, std::pair { 3, 0.6f }, std::pair { 2, 0.85f } })
+    {
+        TimeSettings settings (carousel);
+        settings.set ("stages", (float) stages).set ("rate", 7.0f).set ("depth", 1.0f).set ("feedback", feedback);
+        settings.set ("centre", 900.0f).set ("spread", 60.0f).set ("mix", 1.0f);
+        auto engine = prepared (carousel);
+        const auto input = [] (int n) {
+            const double t = n / rate;
+            return std::array<float, 2> { static_cast<float> (0.4 * std::sin (2.0 * pi * 220.0 * t) + 0.3 * std::sin (2.0 * pi * 3100.0 * t)),
+                                          static_cast<float> (0.5 * std::sin (2.0 * pi * 1234.5 * t)) };
+        };
+        const auto out = render (engine, settings, 24000, input);
+
+        float z[2][12] = {}, fedBack[2] = {};
+        double phase = 0.0, worst = 0.0;
+        for (int n = 0; n < 24000; ++n)
+        {
+            phase += 7.0f / rate;
+            phase -= std::floor (phase);
+            for (int c = 0; c < 2; ++c)
+            {
+                const double s = std::sin (2.0 * pi * phase + c * 60.0f * pi / 180.0);
+                const double f = std::min (0.4 * rate, std::max (20.0, std::exp2 (3.0 * s) * 900.0));
+                const double v = std::tan (f * pi / rate);
+                const float a = static_cast<float> ((1.0 - v) / (1.0 + v));
+                float signal = input (n)[(std::size_t) c] + feedback * fedBack[c];
+                for (int i = 0; i < stages; ++i)
+                {
+                    const float o = z[c][i] - a * signal;
+                    z[c][i] = std::abs (signal + a * o) < 1e-25f ? 0.0f : signal + a * o;
+                    signal = o;
+                }
+                fedBack[c] = std::abs (signal) < 1e-25f ? 0.0f : signal;
+                worst = std::max (worst, (double) std::abs (signal - (c == 0 ? out.left : out.right)[(std::size_t) n]));
+            }
+        }
+        EXPECT_LT (worst, 2e-5) << stages << " stages, feedback " << feedback;
+        std::cout << "[ figures  ] " << stages << " stages, feedback " << feedback << ": largest difference " << worst << "\n";
+    }
+}
+
+// With its knobs still Carousel works out the next frame's coefficients a frame ahead; on a frame
+// whose values changed it works them out there and then. Resending the Stereo phase as -0 and +0
+// in turn changes the values every frame without changing the sweep, so both ways must give the
+// very same output, across many of the LFO rotor's re-anchorings.
+TEST (CarouselSweep, StillKnobsGiveTheSameOutputAsValuesResentEveryFrame)
+{
+    TimeSettings still (carousel);
+    still.set ("rate", 10.0f).set ("depth", 1.0f).set ("feedback", 0.85f).set ("mix", 0.5f).set ("spread", 0.0f);
+    EXPECT_EQ (largestDifferenceWhenResent (carousel, still, "spread", 3 * 48000), 0.0);
 }
 
 // The rotor approaches its target as a one-pole with the Acceleration time constant: switched to

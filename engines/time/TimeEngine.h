@@ -219,6 +219,10 @@ private:
     std::array<StereoPair, 4> latticePan {};
     std::array<std::array<float, 2>, phaserStageCount> phaserStates {}; // Carousel's stages, left and right side by side
     std::array<float, 2> phaserOutputs {};               // Carousel's cascade outputs, fed back
+    int phaserStagesInUse = phaserStageCount;            // Carousel's Stages, rounded once per change
+    // Carousel's coefficients worked out ahead for the LFO sines the next frame is expected to have.
+    std::array<double, 2> phaserNextSines {};
+    std::array<float, 2> phaserNextCoefficients {};
     std::array<double, 2> doublerPhases {}, doublerRatios { 1.0, 1.0 }; // Twinning
     float designedDetune = -1.0f;
     std::array<double, 2> shifterPhases {};              // Drift

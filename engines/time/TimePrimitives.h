@@ -81,7 +81,7 @@ public:
     {
         if (step == currentStep && --framesToAnchor > 0)
         {
-            value = { value.cos * turn.cos - value.sin * turn.sin, value.sin * turn.cos + value.cos * turn.sin };
+            value = ahead();
             return value;
         }
         if (step == currentStep)
@@ -97,6 +97,10 @@ public:
         value = { cosCycles (phase), sinCycles (phase) };
         return value;
     }
+
+    // The value the next follow() gives when its step stays and it turns (rather than setting the
+    // value afresh from the phase).
+    Quadrature ahead() const { return { value.cos * turn.cos - value.sin * turn.sin, value.sin * turn.cos + value.cos * turn.sin }; }
 
     // The next follow() sets the values from the phase.
     void reset() { framesToAnchor = 0; }
