@@ -3,7 +3,8 @@
 // Runs a loop body compiled for baseline x86-64 (SSE2), for AVX2 and for AVX-512, and takes the
 // widest copy the processor can run. The body is a lambda marked VEK_LANE_BODY (always
 // inlined), so that each copy's loops are vectorised for its own unit. Every copy gives the same
-// values bit for bit: none contracts into fused multiply-adds.
+// values bit for bit as long as none contracts into fused multiply-adds: a file that runs bodies
+// here is compiled with contraction off (engines/instrument/CMakeLists.txt).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     #define VEK_LANE_DISPATCH 1
     #define VEK_LANE_BODY __attribute__ ((always_inline))
