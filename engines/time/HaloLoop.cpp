@@ -16,9 +16,22 @@ namespace
 constexpr double rightHeadCos = 0.7705132427757893, rightHeadSin = 0.6374239897486896;
 } // namespace
 
+// The tape is written one frame late: a frame leaves its driven sum in pendingTape, and the next
+// frame saturates and writes it before its own reads, so the long tanh no longer waits behind the
+// moving reads and can run beside them. The lines then hold exactly what an immediate write would
+// have left (shifted by one index), since every read comes after the previous frame's write.
+inline void TimeEngine::writePendingTape()
+{
+    const auto saturated = tanhPair (pendingTape);
+    longLines[0].write (saturated.left / pendingDrive);
+    longLines[1].write (saturated.right / pendingDrive);
+}
+
 inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
 {
     const float time = p[0], feedback = p[1], age = p[2], tone = p[3], wow = p[4], width = p[5];
+    writePendingTape();
+
     // sin (2 pi (phase + 0.11)) by angle addition from the LFO angle's sine and cosine.
     const auto lfo = turnLfo (echoLfoRateHz);
     const double depth = 2.0 * age * wow; // ms
@@ -31,9 +44,8 @@ inline StereoPair TimeEngine::haloLoop (StereoPair x, const float* p)
     const float drive = 3.0f * age + 1.0f;
     const float dampedLeft = damp (generalStates[0], readLeft, k);
     const float dampedRight = damp (generalStates[1], readRight, k);
-    const auto saturated = tanhPair ({ (dampedLeft * feedback + x.left) * drive, (dampedRight * feedback + x.right) * drive });
-    longLines[0].write (saturated.left / drive);
-    longLines[1].write (saturated.right / drive);
+    pendingTape = { (dampedLeft * feedback + x.left) * drive, (dampedRight * feedback + x.right) * drive };
+    pendingDrive = drive;
 
     return widened ({ readLeft, readRight }, width);
 }
