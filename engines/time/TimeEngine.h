@@ -117,7 +117,9 @@ private:
     // The echoes and the modulation, stereo and shifting products. Contrail and Drift also
     // replace the dry pair by their input delayed by the latency.
     StereoPair haloLoop (StereoPair x, const float* p);
+    // Halo Loop's tape, written one frame late (see HaloLoop.cpp), and a head's read before it.
     void writePendingTape();
+    float readBeforePendingTape (int line, double delay) const;
     StereoPair relay (StereoPair x, const float* p);
     StereoPair crosswind (StereoPair x, const float* p);
     StereoPair lattice (StereoPair x, const float* p);
