@@ -38,11 +38,12 @@ public:
     {
         const double d = ! (delay >= 1.0) ? 1.0 : (delay > longestDelay ? longestDelay : delay);
         // d rounded up, in double: adding and taking away 2^52 rounds d (below 2^31) to the
-        // nearest whole number, one step up where that fell below d. Cheaper in latency for reads
-        // that move every frame than a round trip through an int.
+        // nearest whole number, one step up where that fell below d (a select, not a branch: a
+        // delay swept across whole samples would make a branch unpredictable). A shorter chain
+        // for reads that move every frame than a round trip through an int.
         constexpr double roundingShift = 4503599627370496.0;
         const double nearest = (d + roundingShift) - roundingShift;
-        const double back = nearest < d ? nearest + 1.0 : nearest;
+        const double back = nearest + (nearest < d ? 1.0 : 0.0);
         Tap tap;
         tap.back = static_cast<int> (back);
         tap.fraction = static_cast<float> (back - d);
