@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -277,5 +278,74 @@ TEST (HaloLoopWow, FrequencySwingMatchesTheWowDepth)
         const double swing = 1000.0 * 2.0 * pi * 0.37 * 2.0 * age * 0.001;
         EXPECT_NEAR ((highest - lowest) / 2.0, swing, 0.03 * swing) << "age " << age;
         EXPECT_NEAR ((highest + lowest) / 2.0, 1000.0, 0.05);
+    }
+}
+
+// Halo Loop against a direct model of its loop, written from the formulas: each frame the LFO
+// advances, both heads read (linear interpolation, p = write index - d), the reads are damped, and
+// tanh ((damped x feedback + input) x A) / A goes onto the tape at once. Age, Wow and Tone move
+// every frame, so the heads wander and the drive changes from frame to frame; Time 10 ms at
+// 8 kHz puts the heads as close to the write as they ever come (64 samples). The engine has run
+// loud before it is prepared again, which must leave nothing behind.
+TEST (HaloLoopModel, MatchesADirectModelWithMovingHeadsAndDrive)
+{
+    struct Case
+    {
+        double rate;
+        float timeMs;
+    };
+    for (const auto c : { Case { 48000.0, 10.0f }, Case { 8000.0, 10.0f }, Case { 44100.0, 1800.0f } })
+    {
+        veksuite::TimeEngine engine (haloLoop);
+        engine.prepare (c.rate, 512);
+        render (engine, TimeSettings (haloLoop).set ("time", c.timeMs), 2000, [] (int) { return std::array<float, 2> { 0.9f, -0.9f }; });
+        engine.prepare (c.rate, 512);
+        const int size = static_cast<int> (2.2 * c.rate) + 256;
+        std::vector<float> tape[2] = { std::vector<float> ((std::size_t) size), std::vector<float> ((std::size_t) size) };
+        int write = 0;
+        float state[2] = {};
+        double phase = 0.0;
+        const auto read = [&] (const std::vector<float>& line, double d) {
+            double p = write - std::clamp (d, 1.0, size - 2.0);
+            if (p < 0.0)
+                p += size;
+            const int i = static_cast<int> (std::floor (p));
+            const float a = line[(std::size_t) i], b = line[(std::size_t) ((i + 1) % size)];
+            return a + static_cast<float> (p - i) * (b - a);
+        };
+
+        TimeSettings settings (haloLoop);
+        settings.set ("time", c.timeMs).set ("feedback", 0.9f).set ("width", 1.0f).set ("mix", 1.0f);
+        const int frames = static_cast<int> (c.timeMs * 0.001 * c.rate) * 6 + 4000;
+        double largestError = 0.0;
+        for (int n = 0; n < frames; ++n)
+        {
+            const float age = 0.5f + 0.5f * static_cast<float> (std::sin (n * 0.0007)), wow = 0.5f + 0.5f * static_cast<float> (std::cos (n * 0.0011));
+            const float tone = 3000.0f + 2000.0f * static_cast<float> (std::sin (n * 0.0003));
+            settings.set ("age", age).set ("wow", wow).set ("tone", tone);
+            const float input[2] = { 0.8f * static_cast<float> (std::sin (n * 0.05)), n % 50 < 25 ? 0.3f : -0.3f };
+
+            phase += static_cast<double> (0.37f) / c.rate; // the engine takes LFO rates as floats
+            phase -= std::floor (phase);
+            const double depth = 2.0 * age * wow;
+            const double ms[2] = { c.timeMs + depth * std::sin (2.0 * pi * phase), c.timeMs + depth * std::sin (2.0 * pi * (phase + 0.11)) };
+            const float k = static_cast<float> (1.0 - std::exp (-2.0 * pi * std::min (0.45 * c.rate, static_cast<double> (tone)) / c.rate));
+            const float drive = 3.0f * age + 1.0f;
+            float expected[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                expected[ch] = read (tape[ch], std::max (1.0, ms[ch] * 0.001 * c.rate));
+                state[ch] += (expected[ch] - state[ch]) * k;
+                if (std::abs (state[ch]) < 1e-25f)
+                    state[ch] = 0.0f;
+                tape[ch][(std::size_t) write] = std::tanh ((state[ch] * 0.9f + input[ch]) * drive) / drive;
+            }
+            write = (write + 1) % size;
+
+            float left = input[0], right = input[1];
+            engine.process (left, right, settings.data());
+            largestError = std::max ({ largestError, std::abs (left - (double) expected[0]), std::abs (right - (double) expected[1]) });
+        }
+        EXPECT_LT (largestError, 1e-6) << c.rate << " Hz, " << c.timeMs << " ms";
     }
 }

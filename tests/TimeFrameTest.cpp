@@ -70,6 +70,34 @@ TEST (TimeDelayLine, ReadsTheSampleWrittenDelayFramesEarlierAndInterpolates)
         EXPECT_FLOAT_EQ (line.read (c.delay), c.expected) << "delay " << c.delay;
 }
 
+// A tap's whole part is the delay rounded up and its weight what that adds, for whole delays
+// (weight 0, not the next sample with weight 1), halves on either side of an even number, delays
+// a hair off a whole number and delays past 2^20 samples.
+TEST (TimeDelayLine, TapRoundsTheDelayUp)
+{
+    DelayLine line;
+    line.allocate (1 << 22);
+    struct Case
+    {
+        double delay;
+        int back;
+        float fraction;
+    };
+    const double hair = std::ldexp (1.0, -30);
+    const Case cases[] = {
+        { 17.0, 17, 0.0f },         { 40.5, 41, 0.5f },       { 41.5, 42, 0.5f },
+        { 17.0 + hair, 18, static_cast<float> (1.0 - hair) }, { 17.0 - hair, 17, static_cast<float> (hair) },
+        { 1.0, 1, 0.0f },           { 1.25, 2, 0.75f },       { 1048576.75, 1048577, 0.25f },
+        { 3000000.0, 3000000, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto tap = line.tapAt (c.delay);
+        EXPECT_EQ (tap.back, c.back) << "delay " << c.delay;
+        EXPECT_EQ (tap.fraction, c.fraction) << "delay " << c.delay;
+    }
+}
+
 TEST (TimeDelayLine, AllPassHasTheAllPassImpulseResponseAndEmptiesToExactZero)
 {
     // v = read - g x, store x + g v: for an impulse, -g at 0, then (1 - g^2) g^(n-1) at n x d.

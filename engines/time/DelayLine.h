@@ -37,10 +37,16 @@ public:
     Tap tapAt (double delay) const
     {
         const double d = ! (delay >= 1.0) ? 1.0 : (delay > longestDelay ? longestDelay : delay);
+        // d rounded up, in double: adding and taking away 2^52 rounds d (below 2^31) to the
+        // nearest whole number, one step up where that fell below d (a select, not a branch: a
+        // delay swept across whole samples would make a branch unpredictable). A shorter chain
+        // for reads that move every frame than a round trip through an int.
+        constexpr double roundingShift = 4503599627370496.0;
+        const double nearest = (d + roundingShift) - roundingShift;
+        const double back = nearest + (nearest < d ? 1.0 : 0.0);
         Tap tap;
-        tap.back = static_cast<int> (d);
-        tap.back += tap.back < d; // rounded up: the older of the two samples
-        tap.fraction = static_cast<float> (tap.back - d);
+        tap.back = static_cast<int> (back);
+        tap.fraction = static_cast<float> (back - d);
         return tap;
     }
 

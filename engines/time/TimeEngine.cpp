@@ -88,6 +88,8 @@ void TimeEngine::clearSignalStates()
     generalStates.fill (0.0f);
     heldPair = { 0.0f, 0.0f };
     latticeState = 0.0f;
+    pendingTape = { 0.0f, 0.0f };
+    pendingDrive = 1.0f;
     for (auto& states : phaserStates)
         states.fill (0.0f);
     phaserOutputs.fill (0.0f);

@@ -117,6 +117,9 @@ private:
     // The echoes and the modulation, stereo and shifting products. Contrail and Drift also
     // replace the dry pair by their input delayed by the latency.
     StereoPair haloLoop (StereoPair x, const float* p);
+    // Halo Loop's tape, written one frame late (see HaloLoop.cpp), and a head's read before it.
+    void writePendingTape();
+    float readBeforePendingTape (int line, double delay) const;
     StereoPair relay (StereoPair x, const float* p);
     StereoPair crosswind (StereoPair x, const float* p);
     StereoPair lattice (StereoPair x, const float* p);
@@ -209,6 +212,8 @@ private:
     StereoPair heldPair { 0.0f, 0.0f };
     std::uint32_t noiseState = 1;
     float latticeState = 0.0f;                           // Lattice's feedback low-pass
+    StereoPair pendingTape { 0.0f, 0.0f };               // Halo Loop's tanh argument, written next frame
+    float pendingDrive = 1.0f;                           // and the drive it is divided by
     // The echoes' read taps for their still delay times, Relay's hold-phase step (its clock over
     // the rate) and filter coefficient, and Lattice's normaliser and pan gains, each redesigned when the
     // parameters change.
