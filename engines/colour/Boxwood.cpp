@@ -43,4 +43,5 @@ void Boxwood::prepare (double newSampleRate)
     firstReflection = { reflection (0.023f * rate), reflection (0.031f * rate) };
     secondReflection = reflection (0.047f * rate);
 }
+
 } // namespace veksuite
