@@ -44,30 +44,4 @@ void Boxwood::prepare (double newSampleRate)
     secondReflection = reflection (0.047f * rate);
 }
 
-void Boxwood::process (float& left, float& right, const float* p, bool parametersMoved)
-{
-    float cabinet[2];
-    convolver.process (left, right, cabinet[0], cabinet[1]);
-    if (parametersMoved)
-    {
-        lowCut.setCutoff (p[0], sampleRate);
-        highCut.setCutoff (p[1], sampleRate);
-    }
-
-    float* out[2] = { &left, &right };
-    for (int c = 0; c < 2; ++c)
-    {
-        const float a = cabinet[c];
-        float k = a - colour::lowPass (lowCutState[(std::size_t) c], a, lowCut.step);
-        k = colour::lowPass (highCutState[(std::size_t) c], k, highCut.step);
-        if (! std::isfinite (k)) // only after inputs near the float limit: start the filters afresh
-            lowCutState[(std::size_t) c] = highCutState[(std::size_t) c] = k = 0.0f;
-        room.write (c, k);
-        const float e1 = firstReflection[(std::size_t) c].read (room, c);
-        const float e2 = secondReflection.read (room, c);
-        *out[c] = (e2 * 0.2f + e1 * 0.4f) * p[2] + k;
-    }
-    room.advance();
-}
-
 } // namespace veksuite

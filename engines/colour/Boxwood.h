@@ -5,6 +5,7 @@
 #include "OnePole.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 // Boxwood (ProductId 53): the cabinet convolution, a low cut and a high cut, and two early
@@ -25,7 +26,8 @@ public:
     const std::vector<float>& impulseResponse() const { return convolver.taps(); }
 
     // One frame in place; p holds Low cut (Hz), High cut (Hz) and Room (0..1). The cut filters'
-    // coefficients are looked at only when the parameters moved since the last frame.
+    // coefficients are looked at only when the parameters moved since the last frame. Inline in
+    // the engine's frame, which calls it once per frame.
     void process (float& left, float& right, const float* p, bool parametersMoved);
 
 private:
@@ -45,5 +47,31 @@ private:
     std::array<Reflection, 2> firstReflection {}; // 23 ms left, 31 ms right
     Reflection secondReflection;                   // 47 ms
 };
+
+inline void Boxwood::process (float& left, float& right, const float* p, bool parametersMoved)
+{
+    float cabinet[2];
+    convolver.process (left, right, cabinet[0], cabinet[1]);
+    if (parametersMoved)
+    {
+        lowCut.setCutoff (p[0], sampleRate);
+        highCut.setCutoff (p[1], sampleRate);
+    }
+
+    float* out[2] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const float a = cabinet[c];
+        float k = a - colour::lowPass (lowCutState[(std::size_t) c], a, lowCut.step);
+        k = colour::lowPass (highCutState[(std::size_t) c], k, highCut.step);
+        if (! std::isfinite (k)) // only after inputs near the float limit: start the filters afresh
+            lowCutState[(std::size_t) c] = highCutState[(std::size_t) c] = k = 0.0f;
+        room.write (c, k);
+        const float e1 = firstReflection[(std::size_t) c].read (room, c);
+        const float e2 = secondReflection.read (room, c);
+        *out[c] = (e2 * 0.2f + e1 * 0.4f) * p[2] + k;
+    }
+    room.advance();
+}
 
 } // namespace veksuite

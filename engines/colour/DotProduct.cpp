@@ -34,14 +34,23 @@ void dotProductPairPlain (const double* taps, const float* a, const float* b, in
 }
 
 #if VEK_X86_DISPATCH
-__attribute__ ((target ("avx2,fma"))) double horizontalSum (__m256d v)
+__attribute__ ((target ("avx"))) inline double laneSum (__m256d v)
 {
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
+// Four taps of each channel into one partial sum per channel.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void accumulate (const double* taps, const float* a, const float* b, __m256d& accA, __m256d& accB)
+{
+    const __m256d t = _mm256_loadu_pd (taps);
+    accA = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (a)), accA);
+    accB = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (b)), accB);
+}
+
 // Four partial sums per channel, so that each chain of dependent additions is a quarter as long:
-// at the default 256 taps the sums, not the multiplications, set the pace.
+// at the default 256 taps the sums, not the multiplications, set the pace. The partial sums are
+// named by constant indices only (also in the tail), so they stay in registers.
 __attribute__ ((target ("avx2,fma"))) void dotProductPairAvx2 (const double* taps, const float* a, const float* b, int n, double& sumA, double& sumB)
 {
     __m256d accA[4], accB[4];
@@ -50,19 +59,22 @@ __attribute__ ((target ("avx2,fma"))) void dotProductPairAvx2 (const double* tap
     int m = 0;
     for (; m + 16 <= n; m += 16)
         for (int i = 0; i < 4; ++i)
-        {
-            const __m256d t = _mm256_loadu_pd (taps + m + 4 * i);
-            accA[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (a + m + 4 * i)), accA[i]);
-            accB[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (b + m + 4 * i)), accB[i]);
-        }
-    for (int i = 0; m < n; m += 4, ++i) // the last 8
+            accumulate (taps + m + 4 * i, a + m + 4 * i, b + m + 4 * i, accA[i], accB[i]);
+    if (m < n) // the last 8
     {
-        const __m256d t = _mm256_loadu_pd (taps + m);
-        accA[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (a + m)), accA[i]);
-        accB[i] = _mm256_fmadd_pd (t, _mm256_cvtps_pd (_mm_loadu_ps (b + m)), accB[i]);
+        accumulate (taps + m, a + m, b + m, accA[0], accB[0]);
+        accumulate (taps + m + 4, a + m + 4, b + m + 4, accA[1], accB[1]);
     }
-    sumA = horizontalSum (_mm256_add_pd (_mm256_add_pd (accA[0], accA[1]), _mm256_add_pd (accA[2], accA[3])));
-    sumB = horizontalSum (_mm256_add_pd (_mm256_add_pd (accB[0], accB[1]), _mm256_add_pd (accB[2], accB[3])));
+    sumA = laneSum (_mm256_add_pd (_mm256_add_pd (accA[0], accA[1]), _mm256_add_pd (accA[2], accA[3])));
+    sumB = laneSum (_mm256_add_pd (_mm256_add_pd (accB[0], accB[1]), _mm256_add_pd (accB[2], accB[3])));
+}
+
+// Eight taps of each channel into one partial sum per channel.
+__attribute__ ((target ("avx512f"), always_inline)) inline void accumulate (const double* taps, const float* a, const float* b, __m512d& accA, __m512d& accB)
+{
+    const __m512d t = _mm512_loadu_pd (taps);
+    accA = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a)), accA);
+    accB = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b)), accB);
 }
 
 __attribute__ ((target ("avx512f"))) void dotProductPairAvx512 (const double* taps, const float* a, const float* b, int n, double& sumA, double& sumB)
@@ -73,19 +85,18 @@ __attribute__ ((target ("avx512f"))) void dotProductPairAvx512 (const double* ta
     int m = 0;
     for (; m + 32 <= n; m += 32)
         for (int i = 0; i < 4; ++i)
-        {
-            const __m512d t = _mm512_loadu_pd (taps + m + 8 * i);
-            accA[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a + m + 8 * i)), accA[i]);
-            accB[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b + m + 8 * i)), accB[i]);
-        }
-    for (int i = 0; m < n; m += 8, ++i) // the last 8, 16 or 24
-    {
-        const __m512d t = _mm512_loadu_pd (taps + m);
-        accA[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (a + m)), accA[i]);
-        accB[i] = _mm512_fmadd_pd (t, _mm512_cvtps_pd (_mm256_loadu_ps (b + m)), accB[i]);
-    }
-    sumA = _mm512_reduce_add_pd (_mm512_add_pd (_mm512_add_pd (accA[0], accA[1]), _mm512_add_pd (accA[2], accA[3])));
-    sumB = _mm512_reduce_add_pd (_mm512_add_pd (_mm512_add_pd (accB[0], accB[1]), _mm512_add_pd (accB[2], accB[3])));
+            accumulate (taps + m + 8 * i, a + m + 8 * i, b + m + 8 * i, accA[i], accB[i]);
+    // The last 8, 16 or 24.
+    if (m < n)
+        accumulate (taps + m, a + m, b + m, accA[0], accB[0]);
+    if (m + 8 < n)
+        accumulate (taps + m + 8, a + m + 8, b + m + 8, accA[1], accB[1]);
+    if (m + 16 < n)
+        accumulate (taps + m + 16, a + m + 16, b + m + 16, accA[2], accB[2]);
+    const __m512d totalA = _mm512_add_pd (_mm512_add_pd (accA[0], accA[1]), _mm512_add_pd (accA[2], accA[3]));
+    const __m512d totalB = _mm512_add_pd (_mm512_add_pd (accB[0], accB[1]), _mm512_add_pd (accB[2], accB[3]));
+    sumA = laneSum (_mm256_add_pd (_mm512_castpd512_pd256 (totalA), _mm512_extractf64x4_pd (totalA, 1)));
+    sumB = laneSum (_mm256_add_pd (_mm512_castpd512_pd256 (totalB), _mm512_extractf64x4_pd (totalB, 1)));
 }
 #endif
 
