@@ -18,8 +18,6 @@ namespace veksuite
 
 namespace
 {
-constexpr int regent = 55, soloist = 56, bronze = 57, skyline = 58, satinKeys = 59, chapel = 60, thunderbox = 61, undertow = 62;
-
 // Thunderbox's drum type per note from 35 to 59; -1 = unmapped.
 constexpr int drumTypes[25] = {
     0, 0, 1, 1, 4, 1, 5, 2, 5, 2, 5, 3, 5, 5, 6, 5, 6, 6, 6, -1, 6, 7, 6, -1, 6,
@@ -35,10 +33,10 @@ int lfoRateRow (ProductId product)
 {
     switch (product)
     {
-        case regent: return 12;
-        case skyline: return 10;
-        case satinKeys: return 8;
-        case chapel: return 18;
+        case InstrumentEngine::regent: return 12;
+        case InstrumentEngine::skyline: return 10;
+        case InstrumentEngine::satinKeys: return 8;
+        case InstrumentEngine::chapel: return 18;
         default: return -1;
     }
 }

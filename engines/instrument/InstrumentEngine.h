@@ -24,6 +24,8 @@ public:
     static constexpr double maxPitchBend = 48.0;
     static constexpr int voiceCount = 16;
     static constexpr int wheelCount = 176;
+    // The instruments' ProductIds.
+    static constexpr ProductId regent = 55, soloist = 56, bronze = 57, skyline = 58, satinKeys = 59, chapel = 60, thunderbox = 61, undertow = 62;
 
     explicit InstrumentEngine (ProductId productId);
 
@@ -56,7 +58,7 @@ private:
     };
     using StereoSum = LaneMix;
 
-    bool monophonic() const { return product == 56 || product == 62; }
+    bool monophonic() const { return product == soloist || product == undertow; }
     void clearVoice (Voice& voice)
     {
         voice = Voice {};
@@ -85,7 +87,7 @@ private:
     VoiceSample renderVoice (Voice& voice, double frequency);
 
     // Bronze and Satin Keys render all voices at once, one lane each (see VoiceLanes.h).
-    bool rendersInLanes() const { return product == 57 || product == 59; }
+    bool rendersInLanes() const { return product == bronze || product == satinKeys; }
     void startLane (int lane);
     // Takes the voices' stages, velocities and frequencies into the lanes after note events.
     void refreshLanes();

@@ -28,7 +28,7 @@ void InstrumentEngine::startLane (int lane)
     lanes.feedback[lane] = 0.0;
 
     // Satin Keys pans by key, Bronze sits in the centre.
-    const float pan = product == 59 ? (voice.note - 60) * 0.25f / 60.0f : 0.0f;
+    const float pan = product == satinKeys ? (voice.note - 60) * 0.25f / 60.0f : 0.0f;
     lanes.panLeft[lane] = std::sqrt ((1.0f - pan) / 2.0f);
     lanes.panRight[lane] = std::sqrt ((1.0f + pan) / 2.0f);
     lanesStale = true;
@@ -50,7 +50,7 @@ void InstrumentEngine::refreshLanes()
         if (frequency != voice.derivedFrequency)
         {
             voice.derivedFrequency = frequency;
-            if (product == 57)
+            if (product == bronze)
                 deriveBronzeLane (lane, frequency);
             else
                 deriveSatinKeysLane (lane, frequency);
@@ -97,7 +97,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
     }
 
     // The product renders its lanes and mixes them on the same vector unit.
-    return product == 57 ? renderBronzeLanes() : renderSatinKeysLanes();
+    return product == bronze ? renderBronzeLanes() : renderSatinKeysLanes();
 }
 
 } // namespace veksuite
