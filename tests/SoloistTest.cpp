@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 // Soloist's output frame by frame against a direct model of its formulas: the glide, the ADSR
 // envelope, the two band-limited oscillators, the tanh drive and the zero-delay-feedback low-pass,
@@ -195,4 +196,36 @@ TEST (SoloistVoice, MatchesADirectModelThroughLegatoBendKnobsAndRelease)
     EXPECT_GT (peak, 0.1);
     EXPECT_FALSE (rig.engine.voice (0).sounding());
     EXPECT_EQ (rig.left.back(), 0.0f);
+}
+
+TEST (SoloistVoice, ARestartedNoteSoundsAsOnAFreshEngine)
+{
+    // The drive stage is computed a frame ahead; a voice that starts again on the same pitch must
+    // not take the value left from its previous phases.
+    const std::vector<float> fresh = [] {
+        InstrumentRig rig (56);
+        rig.engine.noteOn (60, 0.8f);
+        rig.render (3000);
+        return rig.left;
+    }();
+    const struct
+    {
+        const char* how;
+        void (*stop) (veksuite::InstrumentEngine&);
+    } restarts[] = {
+        { "after all notes off", [] (veksuite::InstrumentEngine& engine) { engine.allNotesOff(); } },
+        { "in the release tail", [] (veksuite::InstrumentEngine& engine) { engine.noteOff (60); } },
+    };
+    for (const auto& restart : restarts)
+    {
+        InstrumentRig rig (56);
+        rig.engine.noteOn (60, 0.8f);
+        rig.render (1234);
+        restart.stop (rig.engine);
+        rig.render (100);
+        rig.engine.noteOn (60, 0.8f);
+        const auto first = rig.render (3000);
+        const std::vector<float> again (rig.left.begin() + (long) first, rig.left.end());
+        EXPECT_EQ (again, fresh) << restart.how;
+    }
 }

@@ -165,6 +165,12 @@ private:
         double shape, width, sub, driveScale, cutoff, filterEnvelope, frameSeconds;
         float resonance;
     } soloistKnobs {};
+    // The drive stage's output for the next frame, computed a frame ahead from the advanced
+    // phases; valid while the increments and the knobs stay the same (a voice that starts
+    // derives its increments anew).
+    float soloistDrivenAhead = 0.0f;
+    bool soloistAheadValid = false;
+    float soloistDrive (const Voice& voice) const;
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
     // oscillators and envelopes, packed again whenever a voice starts or stops.

@@ -14,6 +14,21 @@ namespace veksuite
 void InstrumentEngine::deriveSoloistKnobs()
 {
     soloistKnobs = { p[5], p[6], p[7], 2.0 * (p[12] + 1.0) / (p[7] + 1.0), p[8], p[10], 1.0 / sampleRate, p[9] };
+    soloistAheadValid = false;
+}
+
+// The oscillators at the voice's phases, mixed and driven through tanh.
+float InstrumentEngine::soloistDrive (const Voice& voice) const
+{
+    const auto& knobs = soloistKnobs;
+    const double mainStep = voice.increments[0], subStep = voice.increments[1];
+    const double t = voice.phase[0];
+    const double saw = sawWave (t, mainStep);
+    const double main = saw + (pulseWave (t, mainStep, knobs.width) - saw) * knobs.shape;
+    const double sub = pulseWave (voice.phase[1], subStep, 0.5);
+    // tanh of the mix times the drive, the mix's divisor and the drive folded into one factor
+    // of the exponential's argument.
+    return static_cast<float> (tanhFromExp2x (std::exp ((sub * knobs.sub + main) * knobs.driveScale)));
 }
 
 float InstrumentEngine::renderSoloist()
@@ -37,18 +52,17 @@ float InstrumentEngine::renderSoloist()
         voice.derivedFrequency = frequency;
         steps[0] = std::clamp (frequency / sampleRate, 1e-7, 0.45);
         steps[1] = std::clamp (0.5 * frequency / sampleRate, 1e-7, 0.45);
+        soloistAheadValid = false;
     }
-    const double mainStep = steps[0], subStep = steps[1];
-    const double t = voice.phase[0];
-    const double saw = sawWave (t, mainStep);
-    const double main = saw + (pulseWave (t, mainStep, knobs.width) - saw) * knobs.shape;
-    const double sub = pulseWave (voice.phase[1], subStep, 0.5);
-    advancePhase (voice.phase[0], mainStep);
-    advancePhase (voice.phase[1], subStep);
+    // The drive stage's value was computed during the last frame when nothing it depends on has
+    // moved since: its exponential and division then run beside this frame's filter step instead
+    // of before it.
+    const float driven = soloistAheadValid ? soloistDrivenAhead : soloistDrive (voice);
+    advancePhase (voice.phase[0], steps[0]);
+    advancePhase (voice.phase[1], steps[1]);
+    soloistDrivenAhead = soloistDrive (voice);
+    soloistAheadValid = true;
 
-    // tanh of the mix times the drive, the mix's divisor and the drive folded into one factor
-    // of the exponential's argument: each step less is one less in the frame's chain.
-    const float driven = static_cast<float> (tanhFromExp2x (std::exp ((sub * knobs.sub + main) * knobs.driveScale)));
     const double cutoff = std::max (10.0, knobs.cutoff * voice.exp2Cache (static_cast<double> (voice.envelope) * knobs.filterEnvelope));
     const float s = voice.filter.process (driven, cutoff, knobs.resonance, sampleRate);
 
