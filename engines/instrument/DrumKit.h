@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Thunderbox's sounding drums, packed in voice order, with their oscillators and envelopes kept
 // side by side so that a frame's sines and exponential steps run in vector lanes over the
 // sounding drums only. Drum d has four envelope slots from 4 d; its oscillators sit in the pool
@@ -12,9 +14,16 @@ struct DrumKit
     static constexpr int voiceCount = 16, oscillatorsPerVoice = 6, decaysPerVoice = 4;
     static constexpr int poolSize = voiceCount * oscillatorsPerVoice, decayCount = voiceCount * decaysPerVoice;
 
-    // The sounding drums: how many, and each one's voice.
+    // The sounding drums: how many, each one's voice, the stamp of its start and its type.
     int drumCount = 0;
     int voices[voiceCount] {};
+    std::uint64_t stamps[voiceCount] {};
+    int types[voiceCount] {};
+    // Each drum's time since its start, low-passed noise and velocity, kept here beside the
+    // oscillators rather than in the voices while the drum sounds.
+    double times[voiceCount] {};
+    float noiseLow[voiceCount] {};
+    float velocities[voiceCount] {};
 
     // Oscillator pool: phase in turns, this frame's increment, and the sine of the phase.
     alignas (64) double phases[poolSize] {};

@@ -62,14 +62,15 @@ constexpr DrumDesign designs[8] = {
 
 void InstrumentEngine::syncDrumKit()
 {
-    // Pack the sounding voices' drums in voice order, each keeping its oscillators and envelopes;
-    // a voice that has just started begins with its phases and sines at 0 and its envelopes to
-    // be derived.
+    // Pack the sounding voices' drums in voice order, each keeping its oscillators, envelopes,
+    // time and noise; a voice that has started since (another stamp) begins with its phases and
+    // sines at 0, its time 0 and its envelopes to be derived.
     const DrumKit before = drumKit;
     int drumBefore[voiceCount];
     std::fill_n (drumBefore, voiceCount, -1);
     for (int d = 0; d < before.drumCount; ++d)
-        drumBefore[before.voices[d]] = d;
+        if (voices[(std::size_t) before.voices[d]].stamp == before.stamps[d])
+            drumBefore[before.voices[d]] = d;
 
     int drums = 0, next = 0;
     for (int v = 0; v < voiceCount; ++v)
@@ -78,7 +79,12 @@ void InstrumentEngine::syncDrumKit()
         if (! voice.sounding())
             continue;
         const int count = designs[voice.drumType].oscillators;
-        const int from = voice.time == 0.0 ? -1 : drumBefore[v];
+        const int from = drumBefore[v];
+        drumKit.stamps[drums] = voice.stamp;
+        drumKit.types[drums] = voice.drumType;
+        drumKit.velocities[drums] = voice.velocity;
+        drumKit.times[drums] = from < 0 ? 0.0 : before.times[from];
+        drumKit.noiseLow[drums] = from < 0 ? 0.0f : before.noiseLow[from];
         for (int j = 0; j < count; ++j)
         {
             drumKit.phases[next + j] = from < 0 ? 0.0 : before.phases[before.firstOscillator[from] + j];
@@ -128,7 +134,7 @@ void InstrumentEngine::deriveDrumConstants()
             if (rate == drumKit.decayRates[i])
                 continue;
             drumKit.decayRates[i] = rate;
-            drumKit.decayValues[i] = std::exp (-rate * (voice.time - decay.start));
+            drumKit.decayValues[i] = std::exp (-rate * (drumKit.times[d] - decay.start));
             drumKit.decayFactors[i] = std::exp (-rate / sampleRate);
         }
     }
@@ -153,26 +159,30 @@ float InstrumentEngine::renderThunderbox()
     float sum = 0.0f;
     for (int d = 0; d < drumKit.drumCount; ++d)
     {
-        auto& voice = voices[(std::size_t) drumKit.voices[d]];
-        const double t = voice.time;
+        const double t = drumKit.times[d];
         const double n = whiteNoise (noise);
-        voice.noiseLow = static_cast<float> (voice.noiseLow + (n - voice.noiseLow) * lowPass);
-        const double z = voice.noiseLow, high = n - z;
+        // The low-passed noise, followed only by the drums that sound it or its high part.
+        auto lowNoise = [&] {
+            const float z = static_cast<float> (drumKit.noiseLow[d] + (n - drumKit.noiseLow[d]) * lowPass);
+            drumKit.noiseLow[d] = z;
+            return static_cast<double> (z);
+        };
         // The sines of this voice's oscillators and its envelopes at t; the swept increments.
         const double* o = drumKit.sines + drumKit.firstOscillator[d];
         double* steps = drumKit.increments + drumKit.firstOscillator[d];
         const double* e = drumKit.decayValues + d * DrumKit::decaysPerVoice;
 
         double s = 0.0;
-        switch (voice.drumType)
+        switch (drumKit.types[d])
         {
             case Kick:
                 steps[0] = increment (k * (125.0 * e[0] + 48.0));
                 s = (body * o[0] * e[1] + n * tone * 0.18 * e[2]) * kick;
                 break;
-            case Snare: s = ((0.2 * o[1] + o[0] * bodyRow) * e[0] + (0.3 + tone) * z * e[1]) * snare; break;
+            case Snare: s = ((0.2 * o[1] + o[0] * bodyRow) * e[0] + (0.3 + tone) * lowNoise() * e[1]) * snare; break;
             case Clap:
             {
+                const double high = n - lowNoise();
                 double bursts = e[0];
                 if (t >= 0.011)
                     bursts += e[1];
@@ -192,10 +202,11 @@ float InstrumentEngine::renderThunderbox()
             case Bell: s = (0.2 * o[2] + o[1] * o[0]) * e[0] * metal; break;
             default: // hats and cymbal: six inharmonic oscillators ring-multiplied, plus noise
             {
+                const double high = n - lowNoise();
                 double product = 1.0;
                 for (int i = 0; i < 5; ++i)
                     product *= o[i];
-                s = e[0] * (product * o[5] * 2.0 + high * 0.6) * (voice.drumType == Cymbal ? metal : hat);
+                s = e[0] * (product * o[5] * 2.0 + high * 0.6) * (drumKit.types[d] == Cymbal ? metal : hat);
                 break;
             }
         }
@@ -204,11 +215,11 @@ float InstrumentEngine::renderThunderbox()
             s *= t / attack;
         if (t > endTime)
         {
-            clearVoice (voice);
+            clearVoice (voices[(std::size_t) drumKit.voices[d]]);
             continue;
         }
-        voice.time += frameSeconds;
-        sum += 0.70710678f * (static_cast<float> (s) * voice.velocity); // centred: both pan gains are sqrt 0.5
+        drumKit.times[d] = t + frameSeconds;
+        sum += 0.70710678f * (static_cast<float> (s) * drumKit.velocities[d]); // centred: both pan gains are sqrt 0.5
     }
     noiseState = noise;
     advanceDrumKit (drumKit);
