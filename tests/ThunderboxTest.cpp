@@ -205,3 +205,29 @@ TEST (InstrumentDrums, TheKitAdvancesAlikeOnEveryVectorUnit)
     }
     veksuite::laneUnit = widest;
 }
+
+TEST (InstrumentDrums, ARestartedKitSoundsAsAFreshOne)
+{
+    // Drums struck again in the same block as they are stopped or restruck start from their
+    // beginning rather than carry on with what was packed before. Kick (with Tone 0), toms and
+    // bell sound no noise, so the generator having run on does not matter.
+    const int notes[] = { 36, 41, 45, 56 };
+    auto play = [&] (InstrumentRig& rig, int frames) {
+        for (int note : notes)
+            rig.engine.noteOn (note, 0.9f);
+        const auto first = rig.render (frames);
+        return std::vector<float> (rig.left.begin() + (long) first, rig.left.end());
+    };
+    InstrumentRig freshRig (61);
+    freshRig.set ("tone", 0.0f);
+    const auto fresh = play (freshRig, 2000);
+    for (const bool stopFirst : { true, false })
+    {
+        InstrumentRig rig (61);
+        rig.set ("tone", 0.0f);
+        play (rig, 777);
+        if (stopFirst)
+            rig.engine.allNotesOff();
+        EXPECT_EQ (play (rig, 2000), fresh) << (stopFirst ? "after all notes off" : "struck again");
+    }
+}

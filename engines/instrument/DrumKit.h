@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 // Thunderbox's sounding drums, packed in voice order, with their oscillators and envelopes kept
 // side by side so that a frame's sines and exponential steps run in vector lanes over the
 // sounding drums only. Drum d has four envelope slots from 4 d; its oscillators sit in the pool
@@ -14,13 +12,12 @@ struct DrumKit
     static constexpr int voiceCount = 16, oscillatorsPerVoice = 6, decaysPerVoice = 4;
     static constexpr int poolSize = voiceCount * oscillatorsPerVoice, decayCount = voiceCount * decaysPerVoice;
 
-    // The sounding drums: how many, each one's voice, the stamp of its start and its type.
+    // The sounding drums: how many, each one's voice and its type.
     int drumCount = 0;
     int voices[voiceCount] {};
-    std::uint64_t stamps[voiceCount] {};
     int types[voiceCount] {};
-    // Each drum's time since its start, low-passed noise and velocity, kept here beside the
-    // oscillators rather than in the voices while the drum sounds.
+    // Each drum's time since its start, low-passed noise and velocity, read from here beside the
+    // oscillators while the drum sounds.
     double times[voiceCount] {};
     float noiseLow[voiceCount] {};
     float velocities[voiceCount] {};

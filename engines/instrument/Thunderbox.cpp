@@ -63,28 +63,29 @@ constexpr DrumDesign designs[8] = {
 void InstrumentEngine::syncDrumKit()
 {
     // Pack the sounding voices' drums in voice order, each keeping its oscillators, envelopes,
-    // time and noise; a voice that has started since (another stamp) begins with its phases and
-    // sines at 0, its time 0 and its envelopes to be derived.
+    // time and noise; a voice that has started since the last packing (its time 0) begins with
+    // its phases and sines at 0 and its envelopes to be derived. The drums' times run on in the
+    // kit; each voice is given its drum's time at the end of the frame now starting, which only
+    // a new start sets back to 0.
     const DrumKit before = drumKit;
     int drumBefore[voiceCount];
     std::fill_n (drumBefore, voiceCount, -1);
     for (int d = 0; d < before.drumCount; ++d)
-        if (voices[(std::size_t) before.voices[d]].stamp == before.stamps[d])
-            drumBefore[before.voices[d]] = d;
+        drumBefore[before.voices[d]] = d;
 
     int drums = 0, next = 0;
     for (int v = 0; v < voiceCount; ++v)
     {
-        const auto& voice = voices[(std::size_t) v];
+        auto& voice = voices[(std::size_t) v];
         if (! voice.sounding())
             continue;
         const int count = designs[voice.drumType].oscillators;
-        const int from = drumBefore[v];
-        drumKit.stamps[drums] = voice.stamp;
+        const int from = voice.time == 0.0 ? -1 : drumBefore[v];
         drumKit.types[drums] = voice.drumType;
         drumKit.velocities[drums] = voice.velocity;
         drumKit.times[drums] = from < 0 ? 0.0 : before.times[from];
         drumKit.noiseLow[drums] = from < 0 ? 0.0f : before.noiseLow[from];
+        voice.time = drumKit.times[drums] + 1.0 / sampleRate;
         for (int j = 0; j < count; ++j)
         {
             drumKit.phases[next + j] = from < 0 ? 0.0 : before.phases[before.firstOscillator[from] + j];
