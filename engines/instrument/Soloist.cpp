@@ -13,8 +13,11 @@ namespace veksuite
 
 void InstrumentEngine::deriveSoloistKnobs()
 {
-    soloistKnobs = { p[5], p[6], p[7], 2.0 * (p[12] + 1.0) / (p[7] + 1.0), p[8], p[10], 1.0 / sampleRate, p[9] };
-    soloistAheadValid = false;
+    const SoloistKnobs knobs { p[5], p[6], p[7], 2.0 * (p[12] + 1.0) / (p[7] + 1.0), p[8], p[10], 1.0 / sampleRate, p[9] };
+    // The drive stage computed ahead holds while its own knobs do (a moving cutoff leaves it).
+    if (knobs.shape != soloistKnobs.shape || knobs.width != soloistKnobs.width || knobs.sub != soloistKnobs.sub || knobs.driveScale != soloistKnobs.driveScale)
+        soloistAheadValid = false;
+    soloistKnobs = knobs;
 }
 
 // The oscillators at the voice's phases, mixed and driven through tanh.
