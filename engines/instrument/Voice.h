@@ -74,7 +74,6 @@ struct Voice
 
     VoiceFilter filter;
     double phase[6] = {};
-    float noiseLow = 0.0f; // Thunderbox: the low-passed noise
     ExpDecay decays[6];
     Exp2Cache exp2Cache;
     // Values derived from the frequency (and the parameters), refreshed when either changes:
