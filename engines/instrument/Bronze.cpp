@@ -21,14 +21,16 @@ void InstrumentEngine::deriveBronzeLane (int lane, double frequency)
 namespace
 {
 // One frame of every lane. The algorithm's two graphs are computed only where they are heard
-// (chain below 1, pairs above 0); the blend is the same formula either way.
+// (chain below 1, pairs above 0); the blend is the same formula either way. The feedback and the
+// modulation depths are taken in turns (over 2 pi) once, so each operator's sine adds its
+// modulation to its phase without a further scaling inside the chain of operators.
 template <bool withChain, bool withPairs>
 VEK_LANE_BODY inline void renderBronzeFrame (VoiceLanes& v, int count, const float* p, double modulatorFactor)
 {
-    const double index2 = p[9], index3 = p[10], index4 = p[11], feedback = p[12], algorithm = p[13], modulatorSustain = p[15];
+    const double index2 = p[9], index3 = p[10], index4 = p[11], feedbackTurns = p[12] * (1.0 / twoPi), algorithm = p[13], modulatorSustain = p[15];
     for (int lane = 0; lane < count; ++lane)
     {
-        const double modulation = (1.0 - modulatorSustain) * stepDecay (v.decay[0][lane], modulatorFactor) + modulatorSustain;
+        const double modulation = ((1.0 - modulatorSustain) * stepDecay (v.decay[0][lane], modulatorFactor) + modulatorSustain) * (1.0 / twoPi);
         // Each operator's phase at the two sub-samples; the phases move on by two increments.
         double phase[4][2];
         for (int op = 0; op < 4; ++op)
@@ -40,22 +42,22 @@ VEK_LANE_BODY inline void renderBronzeFrame (VoiceLanes& v, int count, const flo
         }
         // Operator 4 feeds back on itself: the first sub-sample's output into the second's.
         double o4[2];
-        o4[0] = sineOf (phase[3][0], feedback * v.feedback[lane]);
-        o4[1] = sineOf (phase[3][1], feedback * o4[0]);
+        o4[0] = sineOfTurns (phase[3][0] + feedbackTurns * v.feedback[lane]);
+        o4[1] = sineOfTurns (phase[3][1] + feedbackTurns * o4[0]);
         v.feedback[lane] = static_cast<float> (o4[1]);
 
         double sum = 0.0;
         for (int sub = 0; sub < 2; ++sub)
         {
-            const double o3 = sineOf (phase[2][sub], index4 * modulation * o4[sub]);
+            const double o3 = sineOfTurns (phase[2][sub] + index4 * modulation * o4[sub]);
             double chain = 0.0, pairs = 0.0;
             if (withChain) // 3 -> 2 -> 1
             {
-                const double o2 = sineOf (phase[1][sub], index3 * modulation * o3);
-                chain = sineOf (phase[0][sub], index2 * modulation * o2);
+                const double o2 = sineOfTurns (phase[1][sub] + index3 * modulation * o3);
+                chain = sineOfTurns (phase[0][sub] + index2 * modulation * o2);
             }
             if (withPairs) // 2 -> 1 beside 4 -> 3
-                pairs = (sineOf (phase[0][sub], index2 * modulation * sineOf (phase[1][sub])) + o3) / 2.0;
+                pairs = (sineOfTurns (phase[0][sub] + index2 * modulation * sineOfTurns (phase[1][sub])) + o3) / 2.0;
             sum += ((pairs - chain) * algorithm + chain) * 0.5;
         }
         v.sample[lane] = static_cast<float> (sum);
