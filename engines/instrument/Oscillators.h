@@ -55,24 +55,26 @@ inline double advancedPhase (double phase, double increment)
     return next >= 1.0 ? next - 1.0 : next;
 }
 
-// sin (2 pi turns + offset radians), within 1e-11 of the library sine: reduced to a quarter turn,
-// then the Taylor series to the 15th power. Several times cheaper than std::sin, which matters
-// for the voices that need up to a dozen sines per frame. Loops over lanes, compiled without
-// trapping maths, still run it in vector lanes (the fold becomes a blend); a single voice keeps
-// the shorter chain of a predicted branch.
-inline double sineOf (double turns, double offset = 0.0)
+// sin (2 pi x) for x in turns, within 2e-13 of the library sine: x reduced to [-0.5, 0.5], then an
+// odd polynomial to the 17th power, fitted to the sine over the whole half turn on either side
+// (near-minimax, Chebyshev fit). Several times cheaper than std::sin, which matters for the
+// voices that need up to a dozen sines per frame; with no fold to a quarter turn and no scaling
+// by 2 pi, its chain of dependent steps is short, and loops over lanes run it in vector lanes.
+inline double sineOfTurns (double x)
 {
     constexpr double roundingConstant = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
-    double x = turns + offset * (1.0 / twoPi);
     x -= (x + roundingConstant) - roundingConstant; // now within [-0.5, 0.5]
-    if (std::abs (x) > 0.25)
-        x = std::copysign (0.5, x) - x; // sin (pi - a) = sin (a)
-    const double a = twoPi * x, a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
-    // Estrin's scheme: the terms in pairs, the pairs by powers of a^2 (a chain of six steps
-    // where one by one would take fourteen).
-    const double low = a2 * (-1.0 / 6.0) + a4 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0));
-    const double high = (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0)) + a4 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0));
-    return a + a * (low + a8 * high);
+    // Estrin's scheme: the terms in pairs, the pairs by powers of x^2.
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+    const double low = (6.2831853071792715 + x2 * -41.341702240195629) + x4 * (81.605249254284687 + x2 * -76.705858856920699);
+    const double high = (42.058675467163884 + x2 * -15.094428279965628) + x4 * (3.8184894773767527 + x2 * -0.71227551443184557);
+    return x * ((low + x8 * high) + x16 * 0.091496764861656924);
+}
+
+// sin (2 pi turns + offset radians).
+inline double sineOf (double turns, double offset = 0.0)
+{
+    return sineOfTurns (turns + offset * (1.0 / twoPi));
 }
 
 // Turns the unit vector (c, s) by the angle whose cosine and sine are given: an oscillator whose
