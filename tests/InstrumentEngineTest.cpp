@@ -191,6 +191,46 @@ TEST (InstrumentVoices, EnvelopeTimesMeasuredFromTheRenderedAmplitude)
     EXPECT_NEAR (released, release / 9.0, 0.05 * release / 9.0);
 }
 
+TEST (InstrumentVoices, HeldVoicesInLanesFollowTheSustainKnobAndReleaseFromIt)
+{
+    // Two rigs play the same chord into sustain; then one halves its Sustain. The envelope scales
+    // the voices linearly and halving is exact in floating point, so from then on (through the
+    // release) the halved rig must give exactly half the other's output, frame by frame, once
+    // Bronze's output smoother has forgotten the frames before the change.
+    constexpr int satinKeys = 59;
+    for (int product : { bronze, satinKeys })
+    {
+        InstrumentRig full (product), halved (product);
+        for (auto* rig : { &full, &halved })
+        {
+            rig->set ("attack", 0.001f).set ("decay", 0.03f).set ("sustain", 0.5f);
+            for (int i = 0; i < 16; ++i)
+                rig->engine.noteOn (40 + 3 * i, 0.4f + 0.03f * i);
+            rig->render (4800);
+        }
+        ASSERT_EQ (halved.engine.voice (15).stage, veksuite::Sustain) << "product " << product;
+        halved.set ("sustain", 0.25f);
+        const auto first = halved.render (2400) + 64;
+        full.render (2400);
+        for (auto* rig : { &full, &halved })
+        {
+            for (int i = 0; i < 16; ++i)
+                rig->engine.noteOff (40 + 3 * i);
+            rig->render (2400);
+        }
+        int mismatches = 0;
+        float loudest = 0.0f;
+        for (std::size_t n = first; n < full.left.size(); ++n)
+        {
+            mismatches += halved.left[n] != 0.5f * full.left[n] || halved.right[n] != 0.5f * full.right[n];
+            loudest = std::max (loudest, std::abs (full.left[n]));
+        }
+        EXPECT_EQ (mismatches, 0) << "product " << product;
+        EXPECT_GT (loudest, 1e-5f) << "product " << product;
+        EXPECT_EQ (halved.engine.voice (0).stage, veksuite::Release) << "product " << product;
+    }
+}
+
 TEST (InstrumentVoices, SixteenVoicesAreScaledBeforeTheOutputGain)
 {
     // One voice: 0.23 (organ) x 0.35 (polyphonic) x Output x equal-power centre.

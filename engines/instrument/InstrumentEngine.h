@@ -177,12 +177,15 @@ private:
     std::array<double, 4> modeRates {}, modeWeights {};
 
     // Bronze and Satin Keys: the voices in lanes, how many lanes the loops run over (the power of
-    // two that reaches the last sounding voice), whether note events wait to be taken in, each
-    // decay's rate and factor.
+    // two that reaches the last sounding voice), whether note events wait to be taken in.
     VoiceLanes lanes;
     int lanesInUse = 0;
     bool lanesStale = true;
-    std::array<double, 5> laneDecayRates {}, laneDecayFactors {};
+    // The lanes whose envelopes move (attack, decay, release: one bit per lane) and the Sustain
+    // value the sustained lanes' gains were made with.
+    std::uint32_t movingEnvelopes = 0;
+    float sustainInLanes = -1.0f;
+    std::array<double, 5> laneDecayRates {}, laneDecayFactors {}; // each decay's rate and factor
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};

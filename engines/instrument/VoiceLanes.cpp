@@ -5,8 +5,8 @@
 #include <cmath>
 
 // The voice loop of the instruments rendered in lanes: note events reach the lanes through
-// refreshLanes(), then each frame steps the sounding voices' envelopes, renders the product's
-// lanes and mixes them. The scalar voice records stay the authority on notes and stages. Every
+// refreshLanes(), then each frame steps the envelopes that move, renders the product's lanes and
+// mixes them. The scalar voice records stay the authority on notes and stages. Every
 // loop runs only over the lanes up to the last sounding voice, so one note costs one lane.
 namespace veksuite
 {
@@ -37,12 +37,18 @@ void InstrumentEngine::startLane (int lane)
 void InstrumentEngine::refreshLanes()
 {
     lanesStale = false;
+    movingEnvelopes = 0;
     int reach = 0;
     for (int lane = 0; lane < laneCount; ++lane)
     {
         auto& voice = voices[(std::size_t) lane];
         if (! voice.sounding())
+        {
+            lanes.gain[lane] = 0.0;
             continue;
+        }
+        if (voice.stage != Sustain)
+            movingEnvelopes |= 1u << lane;
         lanes.velocity[lane] = voice.velocity;
         reach = lane + 1;
         voice.pitch = voice.note;
@@ -80,20 +86,35 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
     if (lanesInUse == 0)
         return { 0.0f, 0.0f };
 
-    // The envelopes step as the other instruments' do, one voice at a time (mostly a held
-    // sustain, which branches cheaply); a free or ended voice's lane gets gain 0.
-    for (int lane = 0; lane < lanesInUse; ++lane)
+    // A sustained voice's envelope is the Sustain value: its gain changes only when that knob
+    // moves. The other envelopes step as the other instruments' do, one voice at a time; a voice
+    // whose release has ended gets gain 0.
+    if (p[3] != sustainInLanes)
     {
+        sustainInLanes = p[3];
+        for (int lane = 0; lane < lanesInUse; ++lane)
+        {
+            auto& voice = voices[(std::size_t) lane];
+            if (voice.sounding() && voice.stage == Sustain)
+            {
+                voice.envelope = p[3];
+                lanes.gain[lane] = voice.envelope * voice.velocity;
+            }
+        }
+    }
+    for (auto moving = movingEnvelopes; moving != 0; moving &= moving - 1)
+    {
+        const int lane = lowestLane (moving);
         auto& voice = voices[(std::size_t) lane];
-        if (! voice.sounding())
-            lanes.gain[lane] = 0.0;
-        else if (stepEnvelope (voice))
-            lanes.gain[lane] = voice.envelope * voice.velocity;
-        else
+        if (! stepEnvelope (voice))
         {
             lanes.gain[lane] = 0.0; // the release ended: the voice is free from now on
             lanesStale = true;
+            continue;
         }
+        lanes.gain[lane] = voice.envelope * voice.velocity;
+        if (voice.stage == Sustain)
+            movingEnvelopes &= ~(1u << lane);
     }
 
     // The product renders its lanes and mixes them on the same vector unit.

@@ -3,6 +3,11 @@
 #include "VectorUnit.h"
 #include "Voice.h"
 
+#include <cstdint>
+#if defined(_MSC_VER)
+    #include <intrin.h>
+#endif
+
 // The sixteen voices side by side, one lane per voice (lane i is voice i): what the instruments
 // rendered in lanes keep per voice, as arrays, so that one loop over the lanes runs on the
 // vector unit. A free voice's lane has gain 0.
@@ -26,6 +31,18 @@ struct alignas (64) VoiceLanes
     // each of the four modes sounds.
     alignas (64) LaneValues modeCos[3] {}, modeSin[3] {}, stepCos[3] {}, stepSin[3] {}, audible[4] {};
 };
+
+// The lowest lane whose bit is set in a non-zero set of lanes.
+inline int lowestLane (std::uint32_t lanes)
+{
+#if defined(_MSC_VER) && ! defined(__clang__)
+    unsigned long index;
+    _BitScanForward (&index, lanes);
+    return static_cast<int> (index);
+#else
+    return __builtin_ctz (lanes);
+#endif
+}
 
 // Steps each lane's time, scales its sample by its gain, pans it, and sums the lanes in pairs,
 // which vectorises where a running sum could not; count is a power of two. Always inlined, so
