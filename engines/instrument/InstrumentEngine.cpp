@@ -68,7 +68,6 @@ void InstrumentEngine::prepare (double newSampleRate, int)
     smoother.fill (0.0f);
     lanes = {};
     lanesStale = true;
-    sustainInLanes = -1.0f;
     laneDecayRates.fill (-1.0);
 
     for (int i = 0; i < wheelCount; ++i)

@@ -92,6 +92,8 @@ private:
     // Takes the voices' stages, velocities and frequencies into the lanes after note events.
     void refreshLanes();
     void setLaneDecayRate (int decay, double rate);
+    // One frame of the decaying and sustained envelopes the lanes hold.
+    void stepEnvelopesInLanes();
     StereoSum renderLanes();
 
     VoiceSample renderRegent (Voice& voice, double frequency);
@@ -181,10 +183,11 @@ private:
     VoiceLanes lanes;
     int lanesInUse = 0;
     bool lanesStale = true;
-    // The lanes whose envelopes move (attack, decay, release: one bit per lane) and the Sustain
-    // value the sustained lanes' gains were made with.
+    // The lanes whose envelopes step one voice at a time, a bit each; the others (decaying and
+    // sustained) step in vector lanes once four lanes or more are in use, below which a voice at a
+    // time costs less.
     std::uint32_t movingEnvelopes = 0;
-    float sustainInLanes = -1.0f;
+    bool envelopesInLanes() const { return lanesInUse >= 4; }
     std::array<double, 5> laneDecayRates {}, laneDecayFactors {}; // each decay's rate and factor
 
     // Bronze and Undertow: the one-pole output smoothers.
