@@ -21,7 +21,8 @@ struct alignas (64) VoiceLanes
 {
     // Velocity, seconds since the start, pan gains, this frame's envelope x velocity and sample.
     alignas (64) LaneValues velocity {}, time {}, panLeft {}, panRight {}, gain {}, sample {};
-    // The envelope stage each lane steps (0 = free) and, while decaying or sustained, its value.
+    // The envelope stage a lane steps, Decay or Sustain, and then its value; any other stage (or
+    // a free lane) is the voice's own to step.
     alignas (64) std::int32_t stage[laneCount] {};
     alignas (64) float envelope[laneCount] {};
     // Exponential decays stepped by one multiplication per frame, each at a rate shared by all
