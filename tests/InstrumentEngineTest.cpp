@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 // The voice engine shared by the instruments: allocation and stealing, the monophonic note
 // stack, the envelope, pitch bend, the output scaling and the end of the last tail.
@@ -189,6 +190,91 @@ TEST (InstrumentVoices, EnvelopeTimesMeasuredFromTheRenderedAmplitude)
     // Release with time constant release / 9.
     const double released = crossing (sustain * full * std::exp (-1.0), 2.0, false) - 2.0;
     EXPECT_NEAR (released, release / 9.0, 0.05 * release / 9.0);
+}
+
+TEST (InstrumentVoices, LaneEnvelopesStepExactlyAsDesignedThroughEveryStage)
+{
+    // The envelope modelled apart, frame by frame in float as designed, against the voices of the
+    // instruments rendered in lanes: a note, then 1 or 15 more 1000 frames later, all released
+    // together after n frames (attacking, decaying or sustained); then one release step.
+    const double rate = 48000.0;
+    const float attack = 0.002f, decay = 0.03f, sustain = 0.5f, release = 0.18f;
+    auto model = [&] (int frames) {
+        float envelope = 0.0f;
+        int stage = 1;
+        for (int n = 0; n < frames; ++n)
+        {
+            if (stage == 1 && (envelope = static_cast<float> (envelope + 1.0 / (attack * rate))) >= 1.0f)
+                envelope = 1.0f, stage = 2;
+            else if (stage == 2)
+            {
+                envelope = static_cast<float> (envelope + (sustain - envelope) * (1.0 - std::exp (-6.0 / (decay * rate))));
+                if (std::abs (envelope - sustain) < 1e-5f)
+                    envelope = sustain, stage = 3;
+            }
+        }
+        return static_cast<float> (envelope * std::exp (-9.0 / (release * rate)));
+    };
+    constexpr int satinKeys = 59;
+    for (int product : { bronze, satinKeys })
+        for (int notes : { 2, 16 }) // a voice at a time, or in vector lanes
+            for (int frames : { 1050, 1500, 3000, 6000 }) // the later notes attacking, decaying or sustained
+            {
+                InstrumentRig rig (product, rate);
+                rig.set ("attack", attack).set ("decay", decay).set ("sustain", sustain).set ("release", release);
+                rig.engine.noteOn (40, 0.8f);
+                rig.render (1000);
+                for (int i = 1; i < notes; ++i)
+                    rig.engine.noteOn (40 + 3 * i, 0.6f);
+                rig.render (frames - 1000);
+                for (int i = 0; i < notes; ++i)
+                    rig.engine.noteOff (40 + 3 * i);
+                rig.render (1);
+                const auto context = "product " + std::to_string (product) + ", " + std::to_string (notes) + " notes, " + std::to_string (frames) + " frames";
+                EXPECT_EQ (rig.engine.voice (0).envelope, model (frames)) << context;
+                for (int i = 1; i < notes; ++i)
+                    EXPECT_EQ (rig.engine.voice (i).envelope, model (frames - 1000)) << context << ", voice " << i;
+            }
+}
+
+TEST (InstrumentVoices, HeldVoicesInLanesFollowTheSustainKnobAndReleaseFromIt)
+{
+    // Two rigs play the same chord into sustain; then one halves its Sustain. The envelope scales
+    // the voices linearly and halving is exact in floating point, so from then on (through the
+    // release) the halved rig must give exactly half the other's output, frame by frame, once
+    // Bronze's output smoother has forgotten the frames before the change.
+    constexpr int satinKeys = 59;
+    for (int product : { bronze, satinKeys })
+    {
+        InstrumentRig full (product), halved (product);
+        for (auto* rig : { &full, &halved })
+        {
+            rig->set ("attack", 0.001f).set ("decay", 0.03f).set ("sustain", 0.5f);
+            for (int i = 0; i < 16; ++i)
+                rig->engine.noteOn (40 + 3 * i, 0.4f + 0.03f * i);
+            rig->render (4800);
+        }
+        ASSERT_EQ (halved.engine.voice (15).stage, veksuite::Sustain) << "product " << product;
+        halved.set ("sustain", 0.25f);
+        const auto first = halved.render (2400) + 64;
+        full.render (2400);
+        for (auto* rig : { &full, &halved })
+        {
+            for (int i = 0; i < 16; ++i)
+                rig->engine.noteOff (40 + 3 * i);
+            rig->render (2400);
+        }
+        int mismatches = 0;
+        float loudest = 0.0f;
+        for (std::size_t n = first; n < full.left.size(); ++n)
+        {
+            mismatches += halved.left[n] != 0.5f * full.left[n] || halved.right[n] != 0.5f * full.right[n];
+            loudest = std::max (loudest, std::abs (full.left[n]));
+        }
+        EXPECT_EQ (mismatches, 0) << "product " << product;
+        EXPECT_GT (loudest, 1e-5f) << "product " << product;
+        EXPECT_EQ (halved.engine.voice (0).stage, veksuite::Release) << "product " << product;
+    }
 }
 
 TEST (InstrumentVoices, SixteenVoicesAreScaledBeforeTheOutputGain)

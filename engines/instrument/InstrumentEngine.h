@@ -92,6 +92,8 @@ private:
     // Takes the voices' stages, velocities and frequencies into the lanes after note events.
     void refreshLanes();
     void setLaneDecayRate (int decay, double rate);
+    // One frame of the decaying and sustained envelopes the lanes hold.
+    void stepEnvelopesInLanes();
     StereoSum renderLanes();
 
     VoiceSample renderRegent (Voice& voice, double frequency);
@@ -183,12 +185,16 @@ private:
     std::array<double, 4> modeRates {}, modeWeights {};
 
     // Bronze and Satin Keys: the voices in lanes, how many lanes the loops run over (the power of
-    // two that reaches the last sounding voice), whether note events wait to be taken in, each
-    // decay's rate and factor.
+    // two that reaches the last sounding voice), whether note events wait to be taken in.
     VoiceLanes lanes;
     int lanesInUse = 0;
     bool lanesStale = true;
-    std::array<double, 5> laneDecayRates {}, laneDecayFactors {};
+    // The lanes whose envelopes step one voice at a time, a bit each; the others (decaying and
+    // sustained) step in vector lanes once four lanes or more are in use, below which a voice at a
+    // time costs less.
+    std::uint32_t movingEnvelopes = 0;
+    bool envelopesInLanes() const { return lanesInUse >= 4; }
+    std::array<double, 5> laneDecayRates {}, laneDecayFactors {}; // each decay's rate and factor
 
     // Bronze and Undertow: the one-pole output smoothers.
     std::array<float, 2> smoother {};

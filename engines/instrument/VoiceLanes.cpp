@@ -5,9 +5,10 @@
 #include <cmath>
 
 // The voice loop of the instruments rendered in lanes: note events reach the lanes through
-// refreshLanes(), then each frame steps the sounding voices' envelopes, renders the product's
-// lanes and mixes them. The scalar voice records stay the authority on notes and stages. Every
-// loop runs only over the lanes up to the last sounding voice, so one note costs one lane.
+// refreshLanes(), then each frame steps the envelopes, renders the product's lanes and mixes
+// them. The scalar voice records stay the authority on notes and stages; a decaying or
+// sustained voice's envelope lives in its lane until the next refresh. Every loop runs only over
+// the lanes up to the last sounding voice, so one note costs one lane.
 namespace veksuite
 {
 
@@ -26,6 +27,7 @@ void InstrumentEngine::startLane (int lane)
         lanes.modeSin[k][lane] = 0.0;
     }
     lanes.feedback[lane] = 0.0;
+    lanes.stage[lane] = Attack; // the new voice holds its own envelope
 
     // Satin Keys pans by key, Bronze sits in the centre.
     const float pan = product == satinKeys ? (voice.note - 60) * 0.25f / 60.0f : 0.0f;
@@ -41,8 +43,17 @@ void InstrumentEngine::refreshLanes()
     for (int lane = 0; lane < laneCount; ++lane)
     {
         auto& voice = voices[(std::size_t) lane];
+        // A lane that stepped a decaying or sustained envelope hands it back to its voice (a
+        // note-off may just have released it).
+        if ((lanes.stage[lane] == Decay || lanes.stage[lane] == Sustain) && voice.sounding())
+            voice.envelope = lanes.envelope[lane];
+        lanes.stage[lane] = 0;
+        lanes.envelope[lane] = 0.0f;
         if (! voice.sounding())
+        {
+            lanes.gain[lane] = 0.0;
             continue;
+        }
         lanes.velocity[lane] = voice.velocity;
         reach = lane + 1;
         voice.pitch = voice.note;
@@ -60,6 +71,21 @@ void InstrumentEngine::refreshLanes()
     lanesInUse = 0;
     while (lanesInUse < reach)
         lanesInUse = std::max (1, 2 * lanesInUse);
+
+    // Decaying and sustained envelopes step in the lanes once a few are in use; every other
+    // sounding voice steps its own.
+    movingEnvelopes = 0;
+    for (int lane = 0; lane < lanesInUse; ++lane)
+    {
+        const auto& voice = voices[(std::size_t) lane];
+        if (envelopesInLanes() && (voice.stage == Decay || voice.stage == Sustain))
+        {
+            lanes.stage[lane] = voice.stage;
+            lanes.envelope[lane] = voice.envelope;
+        }
+        else if (voice.sounding())
+            movingEnvelopes |= 1u << lane;
+    }
 }
 
 void InstrumentEngine::setLaneDecayRate (int decay, double rate)
@@ -73,6 +99,40 @@ void InstrumentEngine::setLaneDecayRate (int decay, double rate)
         lanes.decay[decay][lane] = std::exp (-rate * lanes.time[lane]);
 }
 
+void InstrumentEngine::stepEnvelopesInLanes()
+{
+    // The same steps as stepEnvelope's. All sixteen lanes, a free one giving gain 0: a loop of
+    // fixed length has no remainder to run one lane at a time. The lanes of the voices that step
+    // their own envelopes get a gain here that the voices then replace.
+    bool anySettled = false;
+    runOnVectorUnit ([&]() VEK_LANE_BODY {
+        const float sustain = p[3];
+        const double coefficient = decayCoefficient;
+        VoiceLanes& v = lanes;
+        int settled = 0;
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            const float envelope = v.envelope[lane];
+            const std::int32_t stage = v.stage[lane];
+            const auto decayed = static_cast<float> (envelope + (sustain - envelope) * coefficient);
+            const bool settles = (stage == Decay) & (std::abs (decayed - sustain) < 1e-5f);
+            const float stepped = stage == Decay ? decayed : envelope;
+            const float next = settles | (stage == Sustain) ? sustain : stepped;
+            v.envelope[lane] = next;
+            v.gain[lane] = static_cast<float> (next * v.velocity[lane]);
+            settled += settles;
+        }
+        anySettled = settled != 0;
+    });
+    if (anySettled)
+        for (int lane = 0; lane < lanesInUse; ++lane)
+            if (lanes.stage[lane] == Decay && lanes.envelope[lane] == p[3])
+            {
+                voices[(std::size_t) lane].stage = lanes.stage[lane] = Sustain;
+                voices[(std::size_t) lane].envelope = p[3];
+            }
+}
+
 InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
 {
     if (lanesStale)
@@ -80,19 +140,27 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
     if (lanesInUse == 0)
         return { 0.0f, 0.0f };
 
-    // The envelopes step as the other instruments' do, one voice at a time (mostly a held
-    // sustain, which branches cheaply); a free or ended voice's lane gets gain 0.
-    for (int lane = 0; lane < lanesInUse; ++lane)
+    if (envelopesInLanes())
+        stepEnvelopesInLanes();
+    // The other envelopes step one voice at a time; an attack that reaches its peak hands its
+    // envelope to the lanes if they step envelopes, and a voice whose release has ended gets
+    // gain 0.
+    for (auto moving = movingEnvelopes; moving != 0; moving &= moving - 1)
     {
+        const int lane = lowestLane (moving);
         auto& voice = voices[(std::size_t) lane];
-        if (! voice.sounding())
-            lanes.gain[lane] = 0.0;
-        else if (stepEnvelope (voice))
-            lanes.gain[lane] = voice.envelope * voice.velocity;
-        else
+        if (! stepEnvelope (voice))
         {
-            lanes.gain[lane] = 0.0; // the release ended: the voice is free from now on
+            lanes.gain[lane] = 0.0; // the voice is free from now on
             lanesStale = true;
+            continue;
+        }
+        lanes.gain[lane] = voice.envelope * voice.velocity;
+        if (voice.stage == Decay && envelopesInLanes())
+        {
+            lanes.stage[lane] = Decay;
+            lanes.envelope[lane] = voice.envelope;
+            movingEnvelopes &= ~(1u << lane);
         }
     }
 

@@ -3,6 +3,11 @@
 #include "VectorUnit.h"
 #include "Voice.h"
 
+#include <cstdint>
+#if defined(_MSC_VER)
+    #include <intrin.h>
+#endif
+
 // The sixteen voices side by side, one lane per voice (lane i is voice i): what the instruments
 // rendered in lanes keep per voice, as arrays, so that one loop over the lanes runs on the
 // vector unit. A free voice's lane has gain 0.
@@ -16,6 +21,10 @@ struct alignas (64) VoiceLanes
 {
     // Velocity, seconds since the start, pan gains, this frame's envelope x velocity and sample.
     alignas (64) LaneValues velocity {}, time {}, panLeft {}, panRight {}, gain {}, sample {};
+    // The envelope stage a lane steps, Decay or Sustain, and then its value; any other stage (or
+    // a free lane) is the voice's own to step.
+    alignas (64) std::int32_t stage[laneCount] {};
+    alignas (64) float envelope[laneCount] {};
     // Exponential decays stepped by one multiplication per frame, each at a rate shared by all
     // voices (so one factor per decay).
     alignas (64) LaneValues decay[5] {};
@@ -26,6 +35,18 @@ struct alignas (64) VoiceLanes
     // each of the four modes sounds.
     alignas (64) LaneValues modeCos[3] {}, modeSin[3] {}, stepCos[3] {}, stepSin[3] {}, audible[4] {};
 };
+
+// The lowest lane whose bit is set in a non-zero set of lanes.
+inline int lowestLane (std::uint32_t lanes)
+{
+#if defined(_MSC_VER) && ! defined(__clang__)
+    unsigned long index;
+    _BitScanForward (&index, lanes);
+    return static_cast<int> (index);
+#else
+    return __builtin_ctz (lanes);
+#endif
+}
 
 // Steps each lane's time, scales its sample by its gain, pans it, and sums the lanes in pairs,
 // which vectorises where a running sum could not; count is a power of two. Always inlined, so
