@@ -7,15 +7,16 @@ namespace veksuite::detail
 
 GainLawTables::GainLawTables()
 {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < logEntries; ++i)
     {
         // The logarithm is taken of the rounded reciprocal actually used, so that only the
         // polynomial carries an error.
-        const double centre = doubleOf (rangeStart + (std::uint64_t (i) << 47) + (std::uint64_t (1) << 46));
-        inverseCentre[i] = 1.0 / centre;
+        const float centre = sameBits<float> (rangeStart + (std::uint32_t (i) << 16) + (std::uint32_t (1) << 15));
+        inverseCentre[i] = 1.0 / static_cast<double> (centre);
         log2Centre[i] = -std::log2 (inverseCentre[i]);
-        powerOfTwo[i] = std::exp2 (i / 32.0);
     }
+    for (int i = 0; i < powerEntries; ++i)
+        powerOfTwo[i] = std::exp2 (i / static_cast<double> (powerEntries));
 }
 
 const GainLawTables gainLawTables;
