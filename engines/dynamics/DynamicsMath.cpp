@@ -30,8 +30,10 @@ TanhTable::TanhTable()
         const long double t = std::tanh (static_cast<long double> (k) / pointsPerUnit), t2 = t * t;
         const long double coefficients[6] = { t, 1 - t2, -t * (1 - t2), (-2 + 8 * t2 - 6 * t2 * t2) / 6,
                                               t * (16 - 40 * t2 + 24 * t2 * t2) / 24, (16 - 136 * t2 + 240 * t2 * t2 - 120 * t2 * t2 * t2) / 120 };
-        for (int n = 0; n < 6; ++n)
-            taylor[k][n] = static_cast<double> (coefficients[n]);
+        double scale = 1.0;
+        for (int n = 0; n < 6; ++n, scale /= pointsPerUnit)
+            taylor[k][n] = static_cast<double> (coefficients[n]) * scale;
+        taylor[k][6] = taylor[k][7] = 0.0;
     }
 }
 

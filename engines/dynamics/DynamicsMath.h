@@ -30,14 +30,15 @@ struct GainLawTables
 };
 extern const GainLawTables gainLawTables;
 
-// tanhOfPair's table: at each point k / 32 of [0, 10], the Taylor coefficients of tanh,
-// a0 = tanh(k / 32) to a5.
+// tanhInLanes's table: at each point k / 32 of [0, 10], the Taylor coefficients of tanh in the
+// offset counted in 32nds, a_n / 32^n for a0 = tanh(k / 32) to a5 (the power-of-two scaling is
+// exact). A row is padded to 64 bytes, so its address is k shifted, and it fills one cache line.
 struct TanhTable
 {
     static constexpr double pointsPerUnit = 32.0, largest = 10.0;
-    static constexpr int points = 321;
+    static constexpr int points = 321, rowBytesLog2 = 6;
     TanhTable();
-    double taylor[points][6];
+    alignas (64) double taylor[points][8];
 };
 extern const TanhTable tanhTable;
 
@@ -119,27 +120,31 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 // 10^x, as powf (10, x).
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x, 3.3219280948873623)); }
 
-// The tanh of two float arguments at once (the two channels), in a pair of double lanes: |x| is
-// rounded to the nearest k / 32 and tanh is the degree-5 Taylor polynomial around that point in
-// d = |x| - k / 32 (|d| <= 1/64), its coefficients from a table. Around 0 the polynomial is the
-// odd series, so tiny arguments keep their full relative precision. Truncation stays below 1e-10
+// The tanh of two arguments at once (the two channels), in a pair of double lanes: |x| is rounded
+// to the nearest k / 32 and tanh is the degree-5 Taylor polynomial around that point in the offset
+// d = 32 |x| - k (|d| <= 1/2), its coefficients from a table. Around 0 the polynomial is the odd
+// series, so tiny arguments keep their full relative precision. Truncation stays below 1e-10
 // relative, with no division and a short dependent chain. It is evaluated at |x| and given the
 // sign of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1. The lanes hold
 // the result before any rounding to float, for a caller that scales it first.
-inline Lanes tanhInLanes (float first, float second)
+inline Lanes tanhInLanes (Lanes arguments)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (first), _mm_set_ss (second)));
+    const __m128d x = arguments.v;
     const __m128d signBit = _mm_set1_pd (-0.0);
     const __m128d a = _mm_min_pd (_mm_andnot_pd (signBit, x), _mm_set1_pd (detail::TanhTable::largest));
 
-    // k in the low mantissa bits of rounded (1.5 x 2^52 moves them there); d is exact.
+    // k = round(32 a) in the low mantissa bits of rounded (1.5 x 2^52 moves them there), and the
+    // offset from k / 32 counted in 32nds, d = 32 a - k, exact.
     const __m128d shifter = _mm_set1_pd (6755399441055744.0);
-    const __m128d rounded = _mm_add_pd (_mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit)), shifter);
-    const Lanes d (_mm_sub_pd (a, _mm_mul_pd (_mm_sub_pd (rounded, shifter), _mm_set1_pd (1.0 / detail::TanhTable::pointsPerUnit))));
-    const __m128i k = _mm_and_si128 (_mm_castpd_si128 (rounded), _mm_set1_epi64x (511));
-    const double* first6 = detail::tanhTable.taylor[_mm_cvtsi128_si32 (k)];
-    const double* second6 = detail::tanhTable.taylor[_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (k, k))];
+    const __m128d scaled = _mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit));
+    const __m128d rounded = _mm_add_pd (scaled, shifter);
+    const Lanes d (_mm_sub_pd (scaled, _mm_sub_pd (rounded, shifter)));
+    constexpr int rowShift = detail::TanhTable::rowBytesLog2;
+    const __m128i rowOffsets = _mm_and_si128 (_mm_slli_epi64 (_mm_castpd_si128 (rounded), rowShift), _mm_set1_epi64x (511 << rowShift));
+    const auto* rows = reinterpret_cast<const char*> (detail::tanhTable.taylor);
+    const auto* first6 = reinterpret_cast<const double*> (rows + static_cast<unsigned> (_mm_cvtsi128_si32 (rowOffsets)));
+    const auto* second6 = reinterpret_cast<const double*> (rows + static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (rowOffsets, rowOffsets))));
     const auto coefficient = [&] (int n) { return Lanes (_mm_loadh_pd (_mm_load_sd (first6 + n), second6 + n)); };
 
     // Estrin's scheme: (a0 + a1 d) + d^2 (a2 + a3 d) + d^4 (a4 + a5 d).
@@ -147,7 +152,17 @@ inline Lanes tanhInLanes (float first, float second)
     const Lanes value = (coefficient (0) + coefficient (1) * d) + d2 * ((coefficient (2) + coefficient (3) * d) + d2 * (coefficient (4) + coefficient (5) * d));
     return Lanes (_mm_or_pd (value.v, _mm_and_pd (signBit, x)));
 #else
-    return { std::tanh (static_cast<double> (first)), std::tanh (static_cast<double> (second)) };
+    return { std::tanh (arguments.first()), std::tanh (arguments.second()) };
+#endif
+}
+
+// The same for two float arguments.
+inline Lanes tanhInLanes (float first, float second)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    return tanhInLanes (Lanes (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_set1_ps (first), _mm_set1_ps (second)))));
+#else
+    return tanhInLanes (Lanes (first, second));
 #endif
 }
 

@@ -35,10 +35,10 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
     const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
     const float gainLinear = gainFromDbBase2 (crush * 0.24f - cut);
 
-    const float drive = saturationDrive * gainLinear;
-    // tanh(1.5 g x) / 1.5 rounded to float once, from the curve's double value: the division would
-    // wait for a first rounding and take longer than the multiplication.
-    const Lanes curve = tanhInLanes (drive * inLeft, drive * inRight);
+    // tanh(1.5 g x) / 1.5 rounded to float once: the drive 1.5 g x is exact in double, and the
+    // curve's double value is scaled by 1 / 1.5 (a division would wait for a first rounding and
+    // take longer than the multiplication).
+    const Lanes curve = tanhInLanes (Lanes (inLeft, inRight) * (saturationDrive * static_cast<double> (gainLinear)));
     const Lanes toned = passStage (toneStage, roundedToFloat (curve * (1.0 / saturationDrive)));
 
     const float outputGain = outputLevel.gain;
