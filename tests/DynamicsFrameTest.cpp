@@ -348,6 +348,20 @@ TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
         }
     EXPECT_LT (error.ours, 0.51);
     EXPECT_LT (error.library, 2.0);
+    // Before its rounding to float (Shrike scales it first) the curve holds the truncation bound
+    // up to the limit of 10; beyond it stays at tanh(10), which Shrike's 1/1.5 scaling still
+    // rounds to the float of saturation, 1.0f / 1.5f.
+    double worstRelative = 0.0;
+    for (float x = 1e-30f; x < 200.0f; x *= 1.0007f)
+    {
+        const Lanes curve = tanhInLanes (x, -x);
+        ASSERT_EQ (curve.second(), -curve.first()) << x;
+        if (x <= 10.0f)
+            worstRelative = std::max (worstRelative, static_cast<double> (std::fabs (curve.first() / tanhl (x) - 1.0L)));
+        else
+            ASSERT_EQ (static_cast<float> (curve.first() * (1.0 / 1.5)), 1.0f / 1.5f) << x;
+    }
+    EXPECT_LT (worstRelative, 1e-10);
     const auto ends = tanhOfPair (0.0f, 30.0f);
     EXPECT_EQ (ends[0], 0.0f);
     EXPECT_EQ (ends[1], 1.0f);

@@ -7,15 +7,16 @@ namespace veksuite::detail
 
 GainLawTables::GainLawTables()
 {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < logEntries; ++i)
     {
         // The logarithm is taken of the rounded reciprocal actually used, so that only the
         // polynomial carries an error.
-        const double centre = doubleOf (rangeStart + (std::uint64_t (i) << 47) + (std::uint64_t (1) << 46));
-        inverseCentre[i] = 1.0 / centre;
+        const float centre = sameBits<float> (rangeStart + (std::uint32_t (i) << 16) + (std::uint32_t (1) << 15));
+        inverseCentre[i] = 1.0 / static_cast<double> (centre);
         log2Centre[i] = -std::log2 (inverseCentre[i]);
-        powerOfTwo[i] = std::exp2 (i / 32.0);
     }
+    for (int i = 0; i < powerEntries; ++i)
+        powerOfTwo[i] = std::exp2 (i / static_cast<double> (powerEntries));
 }
 
 const GainLawTables gainLawTables;
@@ -29,8 +30,10 @@ TanhTable::TanhTable()
         const long double t = std::tanh (static_cast<long double> (k) / pointsPerUnit), t2 = t * t;
         const long double coefficients[6] = { t, 1 - t2, -t * (1 - t2), (-2 + 8 * t2 - 6 * t2 * t2) / 6,
                                               t * (16 - 40 * t2 + 24 * t2 * t2) / 24, (16 - 136 * t2 + 240 * t2 * t2 - 120 * t2 * t2 * t2) / 120 };
-        for (int n = 0; n < 6; ++n)
-            taylor[k][n] = static_cast<double> (coefficients[n]);
+        double scale = 1.0;
+        for (int n = 0; n < 6; ++n, scale /= pointsPerUnit)
+            taylor[k][n] = static_cast<double> (coefficients[n]) * scale;
+        taylor[k][6] = taylor[k][7] = 0.0;
     }
 }
 

@@ -20,19 +20,30 @@ inline float gainFromDb (float dB)
 
 // The per-frame conversions of the gain laws, in base 2: 20 log10(a) and 10^(dB / 20) computed
 // through log2 and exp2 differ from the base-10 forms only in float rounding, and the family's own
-// log2Of and exp2Of take about a third of the C library's instructions. 0 dB is still exactly 1.
+// log2 and exp2 take about a third of the C library's instructions. The dB scale is applied inside
+// them, in double, so the result is rounded to float once and no float multiplication lengthens
+// the chain. 0 dB is still exactly 1.
 constexpr float decibelsPerOctave = 6.0205999f; // 20 log10(2)
 constexpr float octavesPerDecibel = 0.16609640f; // log2(10) / 20
 
-// Level in dB of a linear amplitude, floored at 1e-12 (-240 dB).
+// Level in dB of a linear amplitude, floored at 1e-12 (-240 dB). The floor keeps the argument a
+// normal float, so the logarithm needs no subnormal check.
 inline float levelDbBase2 (float amplitude)
 {
-    return decibelsPerOctave * log2Of (amplitude > 1e-12f ? amplitude : 1e-12f);
+    return static_cast<float> (detail::logOfNormal (amplitude > 1e-12f ? amplitude : 1e-12f, decibelsPerOctave));
+}
+
+// The same level in its base-10 form, 20 log10(a) with the logarithm rounded to float before the
+// multiplication, as Kestrel's feedback loop keeps it step by step.
+inline float levelDbBase10 (float amplitude)
+{
+    constexpr double decadesPerOctave = 0.30102999566398120; // log10(2)
+    return 20.0f * static_cast<float> (detail::logOfNormal (amplitude > 1e-12f ? amplitude : 1e-12f, decadesPerOctave));
 }
 
 inline float gainFromDbBase2 (float dB)
 {
-    return exp2Of (dB * octavesPerDecibel);
+    return static_cast<float> (detail::exp2OfFinite (dB, octavesPerDecibel));
 }
 
 // Coefficient of a follower time taken from a parameter (floored at 0.001 ms).

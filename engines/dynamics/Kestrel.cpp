@@ -33,7 +33,7 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
 
     // The loop's level and gain keep their base-10 definition (20 log10 and 10^(dB / 20)) step by
     // step: the feedback makes every rounding difference persist.
-    const float level = 20.0f * log10Of (std::max (envelope[0], 1e-12f));
+    const float level = levelDbBase10 (envelope[0]);
     float cut = (thresholdDb - level) * (p[3] - 1.0f);
     float gainLinear = 1.0f;
     if (cut >= 0.0f)
@@ -45,7 +45,9 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     }
 
     const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
-    feedbackPeak = std::max (std::fabs (y[0]), std::fabs (y[1]));
+    // max(|y_L|, |y_R|) with the gain applied once to the input peak, which is ready before the
+    // gain: rounding is monotonic and symmetric, so both give the same float.
+    feedbackPeak = std::max (std::fabs (u[0]), std::fabs (u[1])) * gainLinear;
 
     const float iron = p[5];
     float wet[2] = { y[0], y[1] };

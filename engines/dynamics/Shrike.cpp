@@ -1,5 +1,5 @@
 #include "DynamicsEngine.h"
-#include "FilterStage.h"
+#include "ChainStages.h"
 #include "GainComputer.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
     {
         detectorTimes.update (p[1], p[2], sampleRate);
         outputLevel.of (p[5]);
+        designPairStage (toneStage, LowPass, p[4], toneQ, 0.0);
     }
     envelope[0] = followEnvelope (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes.attack, detectorTimes.release);
 
@@ -34,13 +35,14 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
     const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
     const float gainLinear = gainFromDbBase2 (crush * 0.24f - cut);
 
-    const float drive = saturationDrive * gainLinear;
-    const auto curve = tanhOfPair (drive * inLeft, drive * inRight);
-    float left = curve[0] / saturationDrive, right = curve[1] / saturationDrive;
-    filterStage (toneStage, LowPass, p[4], toneQ, left, right);
+    // tanh(1.5 g x) / 1.5 rounded to float once: the drive 1.5 g x is exact in double, and the
+    // curve's double value is scaled by 1 / 1.5 (a division would wait for a first rounding and
+    // take longer than the multiplication).
+    const Lanes curve = tanhInLanes (Lanes (inLeft, inRight) * (saturationDrive * static_cast<double> (gainLinear)));
+    const Lanes toned = passStage (toneStage, roundedToFloat (curve * (1.0 / saturationDrive)));
 
     const float outputGain = outputLevel.gain;
-    return { left * outputGain, right * outputGain, p[3] * 0.01f, cut };
+    return { static_cast<float> (toned.first()) * outputGain, static_cast<float> (toned.second()) * outputGain, p[3] * 0.01f, cut };
 }
 
 } // namespace veksuite
