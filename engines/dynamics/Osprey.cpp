@@ -1,6 +1,7 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "Lanes.h"
+#include "OspreyWarmth.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -17,13 +18,20 @@ namespace
 {
 constexpr double programmeAttackMs = 100.0;
 constexpr float kneeWidthDb = 12.0f;
-constexpr double warmthSmoothing = 0.65;
 
 // The detector counts a mean square of at most 1e4 (+40 dBFS), far above anything a full-scale
 // input reaches through Drive and Balance (+27 dBFS). Without the bound an absurd input (a block
 // near the largest float) would hold the reduction, and through the programme level stretch the
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
+
+// The follower coefficient 1 - exp(-1 / (T fs 0.001)) of a release time T floored at 0.001 ms,
+// as parameterCoefficient, through the family's own expm1 (the library's is a call).
+float releaseCoefficient (float timeMs, double sampleRate)
+{
+    const double time = std::max (static_cast<double> (timeMs), 0.001);
+    return static_cast<float> (-expm1 (Lanes (-1.0 / (time * sampleRate * 0.001))).first());
+}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
@@ -62,23 +70,16 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         smoothed = followEnvelope (smoothed, target, detectorTimes.attack, detectorTimes.attack);
     else if (target < smoothed)
     {
-        const float release = parameterCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
+        const float release = releaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
         smoothed = followEnvelope (smoothed, target, release, release);
     }
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
-    // Both channels at once: the curve at the half-sample point and at the sample, each in a
-    // pair of vector lanes; tanh(v k) / k as tanh(v k) times 1 / k, which the frame can form
-    // before the signal arrives.
+    // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
+    // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.
     const double warmth = p[5] * 3.0f + 1.0f;
-    const Lanes k = warmth, inverseK = 1.0 / warmth;
     const Lanes y (u[0] * gainLinear, u[1] * gainLinear);
-    const Lanes previous (previousInput[0], previousInput[1]);
-    const Lanes half = tanh (((previous + y) * 0.5) * k) * inverseK;
-    const Lanes whole = tanh (y * k) * inverseK;
-    Lanes z (smoother[0], smoother[1]);
-    z = z + (half - z) * warmthSmoothing;
-    z = z + (whole - z) * warmthSmoothing;
+    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), y, Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
     const double warm[2] = { z.first(), z.second() };
     const float outputGain = outputLevel.gain;
     float wet[2];
