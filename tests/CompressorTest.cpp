@@ -1,4 +1,5 @@
 #include "engines/dynamics/DynamicsMath.h"
+#include "engines/dynamics/OspreyRelease.h"
 #include "engines/dynamics/OspreyWarmth.h"
 #include "support/DynamicsProbe.h"
 #include "support/TestSignals.h"
@@ -383,21 +384,26 @@ TEST (Osprey, WarmthKernelsAgreeBitForBitAndFollowTheLibraryTanh)
     EXPECT_LT (worstError, 8.0 * DBL_EPSILON); // relative to the inputs' scale
 }
 
-TEST (Osprey, OwnExpm1FollowsTheLibrary)
+TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
 {
-    // The release coefficient's expm1, over every argument a follower time can give (down to
-    // -1 / (0.001 ms x 8 kHz) = -125) and tiny ones, within two units in the last place.
-    double worstUlps = 0.0;
-    const auto measure = [&worstUlps] (double x) {
-        const double reference = std::expm1 (x), ours = veksuite::expm1 (veksuite::Lanes (x, -x)).first();
-        worstUlps = std::max (worstUlps, std::fabs (ours - reference) / std::fabs (std::nextafter (reference, 0.0) - reference));
-    };
-    for (double x = -130.0; x < 0.0; x += 0.000913)
-        measure (x);
-    for (double x = -1e-3; x < -1e-300; x *= 0.9993)
-        measure (x);
-    EXPECT_LE (worstUlps, 2.0);
-    EXPECT_EQ (veksuite::expm1 (veksuite::Lanes (0.0)).first(), 0.0);
+    // Over every release time the programme level can stretch Recovery to (60 ms to 101 x 2 s)
+    // and the rates from the lowest to 192 kHz: within half a float unit of 1 - exp(-1 / (T fs
+    // 0.001)) computed in long double, as the library-based followerCoefficient is.
+    double worstUlps = 0.0, libraryUlps = 0.0;
+    for (const double sampleRate : { veksuite::ospreyLowestRate, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (double time = veksuite::ospreyShortestRelease; time < 101.0 * 2000.0; time *= 1.0001)
+        {
+            const float timeMs = static_cast<float> (time);
+            const long double exact = -expm1l (-1.0L / (static_cast<long double> (timeMs) * sampleRate * 0.001L));
+            const auto ulps = [exact] (float value) {
+                const float nearest = static_cast<float> (exact);
+                return static_cast<double> (std::fabs (value - exact) / (std::nextafter (nearest, INFINITY) - nearest));
+            };
+            worstUlps = std::max (worstUlps, ulps (veksuite::ospreyReleaseCoefficient (timeMs, sampleRate)));
+            libraryUlps = std::max (libraryUlps, ulps (veksuite::followerCoefficient (timeMs, sampleRate)));
+        }
+    EXPECT_LT (worstUlps, 0.5 + 1e-6);
+    EXPECT_LT (libraryUlps, 0.5 + 1e-6);
 }
 
 TEST (Shrike, BlendMixesDryAndCrushedInParallel)

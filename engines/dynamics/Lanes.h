@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -53,6 +54,15 @@ inline Lanes limit (Lanes a, double low, double high)
     return Lanes (_mm_min_pd (_mm_max_pd (a.v, _mm_set1_pd (low)), _mm_set1_pd (high)));
 }
 
+// Each lane as it is where its magnitude is at least floor and finite, else exactly 0: a state
+// flushed before it goes denormal, and restarted from 0 after an overflow (infinity or NaN).
+inline Lanes keptAbove (Lanes a, double floor)
+{
+    const __m128d magnitude = _mm_and_pd (a.v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
+    const __m128d kept = _mm_and_pd (_mm_cmpge_pd (magnitude, _mm_set1_pd (floor)), _mm_cmple_pd (magnitude, _mm_set1_pd (DBL_MAX)));
+    return Lanes (_mm_and_pd (a.v, kept));
+}
+
 // 2^n for whole numbers n (|n| < 1023) held in the low bits of round + shifter (see tanh).
 inline Lanes powerOfTwoFromRounded (Lanes rounded)
 {
@@ -87,6 +97,12 @@ inline void flushTogether (Lanes* states, int count)
         audibleA = audibleA || std::fabs (states[i].a) >= 1e-25, audibleB = audibleB || std::fabs (states[i].b) >= 1e-25;
     for (int i = 0; i < count; ++i)
         states[i] = { audibleA ? states[i].a : 0.0, audibleB ? states[i].b : 0.0 };
+}
+
+inline Lanes keptAbove (Lanes x, double floor)
+{
+    const auto kept = [floor] (double value) { return std::fabs (value) >= floor && std::fabs (value) <= DBL_MAX ? value : 0.0; };
+    return { kept (x.a), kept (x.b) };
 }
 
 #endif
@@ -151,17 +167,6 @@ inline Lanes tanh (Lanes x)
     return detail::tanhBody (x);
 #else
     return { std::tanh (x.a), std::tanh (x.b) };
-#endif
-}
-
-// expm1 of both lanes in double precision (within a few units in the last place of std::expm1),
-// for arguments within +-700.
-inline Lanes expm1 (Lanes y)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    return detail::expm1Body (y);
-#else
-    return { std::expm1 (y.a), std::expm1 (y.b) };
 #endif
 }
 

@@ -1,10 +1,10 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "Lanes.h"
+#include "OspreyRelease.h"
 #include "OspreyWarmth.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 // Osprey: a variable-mu compressor. An RMS detector drives a ratio that grows with the overshoot
@@ -24,14 +24,6 @@ constexpr float kneeWidthDb = 12.0f;
 // near the largest float) would hold the reduction, and through the programme level stretch the
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
-
-// The follower coefficient 1 - exp(-1 / (T fs 0.001)) of a release time T floored at 0.001 ms,
-// as parameterCoefficient, through the family's own expm1 (the library's is a call).
-float releaseCoefficient (float timeMs, double sampleRate)
-{
-    const double time = std::max (static_cast<double> (timeMs), 0.001);
-    return static_cast<float> (-expm1 (Lanes (-1.0 / (time * sampleRate * 0.001))).first());
-}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
@@ -70,7 +62,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         smoothed = followEnvelope (smoothed, target, detectorTimes.attack, detectorTimes.attack);
     else if (target < smoothed)
     {
-        const float release = releaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
+        const float release = ospreyReleaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
         smoothed = followEnvelope (smoothed, target, release, release);
     }
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
@@ -78,20 +70,16 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
     // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.
     const double warmth = p[5] * 3.0f + 1.0f;
-    const Lanes y (u[0] * gainLinear, u[1] * gainLinear);
-    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), y, Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
-    const double warm[2] = { z.first(), z.second() };
+    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
+    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), Lanes (y[0], y[1]), Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
+    previousInput = { y[0], y[1] };
+
+    // The state is flushed below 1e-25, and one made infinite or not-a-number by an overflowing
+    // input (+inf after -inf) starts again from 0; the output takes the value as it came.
+    const Lanes kept = keptAbove (z, 1e-25);
+    smoother = { kept.first(), kept.second() };
     const float outputGain = outputLevel.gain;
-    float wet[2];
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
-        // starts again from 0.
-        const double magnitude = std::fabs (warm[channel]);
-        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? warm[channel] : 0.0;
-        wet[channel] = static_cast<float> (warm[channel]) * outputGain;
-    }
-    previousInput = { static_cast<float> (y.first()), static_cast<float> (y.second()) };
+    const float wet[2] = { static_cast<float> (z.first()) * outputGain, static_cast<float> (z.second()) * outputGain };
     return { wet[0], wet[1], p[7] * 0.01f, smoothed };
 }
 

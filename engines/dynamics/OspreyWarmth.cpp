@@ -1,11 +1,10 @@
 #include "OspreyWarmth.h"
 
-// The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 kernel in one
-// register of four. Both run the same tanh body and every operation rounds on its own (the file is
+// The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 and AVX-512
+// kernels in one register of four. Both run the same tanh body and every operation rounds on its own (the file is
 // built without fused multiply-adds), so they give the same bits.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     #define VEK_OSPREY_DISPATCH 1
-    #include <immintrin.h>
 #endif
 
 namespace veksuite
@@ -69,11 +68,24 @@ VEK_LANES_INLINE Quad powerOfTwoFromRounded (Quad rounded)
     return Quad ((Quad::Raw) (((Quad::Bits) rounded.v + 1023) << 52));
 }
 
-__attribute__ ((target ("avx2"))) Lanes warmthAvx2 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
     const CurvePoints at = curveArguments (previous, y, k);
-    const Quad curve = detail::tanhBody (Quad (_mm256_set_m128d (at.whole.v, at.half.v))) * inverseK;
-    return smoothed (z, { Lanes (_mm256_castpd256_pd128 (curve.v)), Lanes (_mm256_extractf128_pd (curve.v, 1)) });
+    const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
+    const Quad curve = detail::tanhBody (points) * inverseK;
+    return smoothed (z, { Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]) });
+}
+
+__attribute__ ((target ("avx2"))) Lanes warmthAvx2 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    return warmthInQuad (previous, y, z, k, inverseK);
+}
+
+// The same four lanes with AVX-512's encoding, whose operations take their constants straight
+// from memory.
+__attribute__ ((target ("avx512f,avx512vl"))) Lanes warmthAvx512 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    return warmthInQuad (previous, y, z, k, inverseK);
 }
 
 bool hasAvx2()
@@ -81,11 +93,19 @@ bool hasAvx2()
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }
+
+bool hasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+}
 #endif
 
 OspreyWarmthKernel pickKernel()
 {
 #if VEK_OSPREY_DISPATCH
+    if (hasAvx512())
+        return warmthAvx512;
     if (hasAvx2())
         return warmthAvx2;
 #endif
@@ -106,6 +126,8 @@ std::vector<OspreyWarmthKernel> ospreyWarmthKernels()
 #if VEK_OSPREY_DISPATCH
     if (hasAvx2())
         kernels.push_back (warmthAvx2);
+    if (hasAvx512())
+        kernels.push_back (warmthAvx512);
 #endif
     return kernels;
 }

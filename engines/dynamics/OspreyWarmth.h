@@ -7,7 +7,8 @@
 // Osprey's warmth stage for both channels: the curve tanh(v k) / k at the half-sample point
 // (previous + y) / 2 and at the sample y, each followed by the one-pole smoothing of z with
 // coefficient 0.65. The four curve points of a frame are independent, so on a processor with
-// AVX2 they go through one evaluation in a register of four doubles (chosen once at run time).
+// AVX2 they go through one evaluation in a register of four doubles (the kernel is chosen once
+// at run time).
 namespace veksuite
 {
 
