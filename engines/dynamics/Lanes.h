@@ -115,8 +115,8 @@ inline Lanes keptAbove (Lanes x, double floor)
 
 namespace detail
 {
-// The bodies of expm1 and tanh for any vector of doubles with +, -, *, /, limit and
-// powerOfTwoFromRounded: Lanes here, four lanes in a kernel compiled for a wider unit. They are
+// The bodies of expm1 and tanh for any vector of doubles with +, -, *, / and
+// powerOfTwoFromRounded (tanhBody also limit): Lanes here, four lanes in a kernel compiled for a wider unit. They are
 // always inlined, so each copy is compiled for its caller's unit; every operation rounds on its
 // own, so every width gives the same bits.
 
@@ -149,13 +149,20 @@ VEK_LANES_INLINE V expm1Body (V y)
     return scale * expm1R + (scale - 1.0);
 }
 
-// tanh x = e / (e + 2) with e = expm1(2x); arguments are limited to +-20, where tanh is +-1 in
-// double (a NaN lane counts as -20).
+// tanh x = e / (e + 2) with e = expm1(2x), from 2x already limited to +-40 (where tanh is +-1
+// in double).
+template <typename V>
+VEK_LANES_INLINE V tanhOfDoubled (V twiceX)
+{
+    const V e = expm1Body (twiceX);
+    return e / (e + 2.0);
+}
+
+// tanh of any argument (a NaN lane counts as -20).
 template <typename V>
 VEK_LANES_INLINE V tanhBody (V x)
 {
-    const V e = expm1Body (limit (x, -20.0, 20.0) * 2.0);
-    return e / (e + 2.0);
+    return tanhOfDoubled (limit (x * 2.0, -40.0, 40.0));
 }
 } // namespace detail
 
@@ -167,6 +174,17 @@ inline Lanes tanh (Lanes x)
     return detail::tanhBody (x);
 #else
     return { std::tanh (x.a), std::tanh (x.b) };
+#endif
+}
+
+// The same from twice the argument, already limited to +-40 (where a caller can form 2x at no
+// cost).
+inline Lanes tanhOfDoubled (Lanes twiceX)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    return detail::tanhOfDoubled (twiceX);
+#else
+    return { std::tanh (twiceX.a * 0.5), std::tanh (twiceX.b * 0.5) };
 #endif
 }
 

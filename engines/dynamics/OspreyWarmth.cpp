@@ -13,15 +13,17 @@ namespace
 {
 constexpr double warmthSmoothing = 0.65;
 
-// The two curve arguments of both channels: the half-sample point and the sample, times k.
+// The curve's arguments of both channels at the half-sample point and at the sample, doubled as
+// tanh's body takes them and limited to +-40: 2 ((previous + y) / 2) k is (previous + y) k, and
+// 2 y k is y (2k), exactly.
 struct CurvePoints
 {
     Lanes half, whole;
 };
 
-VEK_LANES_INLINE CurvePoints curveArguments (Lanes previous, Lanes y, Lanes k)
+VEK_LANES_INLINE CurvePoints doubledArguments (Lanes previous, Lanes y, double k)
 {
-    return { ((previous + y) * 0.5) * k, y * k };
+    return { limit ((previous + y) * k, -40.0, 40.0), limit (y * (2.0 * k), -40.0, 40.0) };
 }
 
 // The curve values (already divided by k) smoothed into z, the half-sample point first.
@@ -33,8 +35,8 @@ VEK_LANES_INLINE Lanes smoothed (Lanes z, CurvePoints curve)
 
 Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
-    const CurvePoints at = curveArguments (previous, y, k);
-    return smoothed (z, { tanh (at.half) * inverseK, tanh (at.whole) * inverseK });
+    const CurvePoints at = doubledArguments (previous, y, k);
+    return smoothed (z, { tanhOfDoubled (at.half) * inverseK, tanhOfDoubled (at.whole) * inverseK });
 }
 
 #if VEK_OSPREY_DISPATCH
@@ -55,14 +57,6 @@ VEK_LANES_INLINE Quad operator- (Quad a, Quad b) { return Quad (a.v - b.v); }
 VEK_LANES_INLINE Quad operator* (Quad a, Quad b) { return Quad (a.v * b.v); }
 VEK_LANES_INLINE Quad operator/ (Quad a, Quad b) { return Quad (a.v / b.v); }
 
-// As Lanes' limit: a NaN lane becomes low.
-VEK_LANES_INLINE Quad limit (Quad a, double low, double high)
-{
-    const Quad::Raw lows = Quad (low).v, highs = Quad (high).v;
-    const Quad::Raw raised = a.v > lows ? a.v : lows;
-    return Quad (raised < highs ? raised : highs);
-}
-
 VEK_LANES_INLINE Quad powerOfTwoFromRounded (Quad rounded)
 {
     return Quad ((Quad::Raw) (((Quad::Bits) rounded.v + 1023) << 52));
@@ -70,9 +64,9 @@ VEK_LANES_INLINE Quad powerOfTwoFromRounded (Quad rounded)
 
 VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
-    const CurvePoints at = curveArguments (previous, y, k);
+    const CurvePoints at = doubledArguments (previous, y, k);
     const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
-    const Quad curve = detail::tanhBody (points) * inverseK;
+    const Quad curve = detail::tanhOfDoubled (points) * inverseK;
     return smoothed (z, { Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]) });
 }
 
