@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -99,6 +100,12 @@ inline void flushTogether (Lanes* states, int count)
         states[i] = { audibleA ? states[i].a : 0.0, audibleB ? states[i].b : 0.0 };
 }
 
+inline Lanes limit (Lanes x, double low, double high)
+{
+    const auto limited = [low, high] (double value) { return std::min (value > low ? value : low, high); };
+    return { limited (x.a), limited (x.b) };
+}
+
 inline Lanes keptAbove (Lanes x, double floor)
 {
     const auto kept = [floor] (double value) { return std::fabs (value) >= floor && std::fabs (value) <= DBL_MAX ? value : 0.0; };
@@ -116,9 +123,9 @@ inline Lanes keptAbove (Lanes x, double floor)
 namespace detail
 {
 // The bodies of expm1 and tanh for any vector of doubles with +, -, *, / and
-// powerOfTwoFromRounded (tanhBody also limit): Lanes here, four lanes in a kernel compiled for a wider unit. They are
-// always inlined, so each copy is compiled for its caller's unit; every operation rounds on its
-// own, so every width gives the same bits.
+// powerOfTwoFromRounded (tanhBody also limit): Lanes here, four lanes in a kernel compiled for a
+// wider unit. They are always inlined, so each copy is compiled for its caller's unit; every
+// operation rounds on its own, so every width gives the same bits.
 
 // expm1 of each lane, for arguments within +-700.
 template <typename V>

@@ -1,8 +1,8 @@
 #include "OspreyWarmth.h"
 
 // The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 and AVX-512
-// kernels in one register of four. Both run the same tanh body and every operation rounds on its own (the file is
-// built without fused multiply-adds), so they give the same bits.
+// kernels in one register of four. All run the same tanh body and every operation rounds on its
+// own (the file is built without fused multiply-adds), so they give the same bits.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     #define VEK_OSPREY_DISPATCH 1
 #endif
@@ -41,7 +41,7 @@ Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 
 #if VEK_OSPREY_DISPATCH
 // Four doubles in one vector of the compiler's own, with what tanh's body needs. Its operations
-// compile to one AVX2 instruction each inside the AVX2 kernel.
+// compile to one instruction each inside the AVX2 and AVX-512 kernels.
 struct Quad
 {
     using Raw = double __attribute__ ((vector_size (32)));
