@@ -1,12 +1,16 @@
 #include "engines/dynamics/DynamicsMath.h"
+#include "engines/dynamics/OspreyRelease.h"
+#include "engines/dynamics/OspreyWarmth.h"
 #include "support/DynamicsProbe.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 // Kestrel, Harrier, Osprey, Shrike and Merlin: static gain laws, time constants, stereo link and
@@ -346,6 +350,60 @@ TEST (Osprey, WarmthSmoothingLosesHighsAsItsFilterDoes)
         const double denominator = std::hypot (1.0 - 0.1225 * std::cos (w), 0.1225 * std::sin (w));
         EXPECT_NEAR (gainDb, decibels (numerator / denominator), 0.02) << frequency;
     }
+}
+
+TEST (Osprey, WarmthKernelsAgreeBitForBitAndFollowTheLibraryTanh)
+{
+    // Every kernel this processor runs gives the portable kernel's bits, and that one follows the
+    // stage written out with std::tanh in long double: small, moderate and saturating samples
+    // (beyond the +-20 where the curve is limited), k over Warmth's whole range.
+    const auto kernels = veksuite::ospreyWarmthKernels();
+    std::mt19937_64 random (12);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0), warmth (0.0, 1.0);
+    double worstError = 0.0;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double scale = std::ldexp (1.0, static_cast<int> (random() % 40) - 34); // 2^-34 to 2^5
+        const double previous = scale * unit (random), y = scale * unit (random), z = scale * unit (random);
+        const double k = warmth (random) * 3.0 + 1.0;
+        const veksuite::Lanes portable = kernels[0] ({ previous, -y }, { y, previous }, { z, -z }, k, 1.0 / k);
+        for (std::size_t kernel = 1; kernel < kernels.size(); ++kernel)
+        {
+            const veksuite::Lanes other = kernels[kernel] ({ previous, -y }, { y, previous }, { z, -z }, k, 1.0 / k);
+            ASSERT_EQ (std::memcmp (&portable, &other, sizeof (portable)), 0) << "kernel " << kernel << " at " << i;
+        }
+        const auto stage = [k] (long double last, long double before, long double now) {
+            last += (std::tanh ((before + now) * 0.5L * k) / k - last) * 0.65L;
+            return last + (std::tanh (now * k) / k - last) * 0.65L;
+        };
+        const long double expected[2] = { stage (z, previous, y), stage (-z, -y, previous) };
+        const double got[2] = { portable.first(), portable.second() };
+        for (int lane = 0; lane < 2; ++lane)
+            worstError = std::max (worstError, static_cast<double> (std::fabs (got[lane] - expected[lane]) / scale));
+    }
+    EXPECT_LT (worstError, 8.0 * DBL_EPSILON); // relative to the inputs' scale
+}
+
+TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
+{
+    // Over every release time the programme level can stretch Recovery to (60 ms to 101 x 2 s)
+    // and the rates from the lowest to 192 kHz: within half a float unit of 1 - exp(-1 / (T fs
+    // 0.001)) computed in long double, as the library-based followerCoefficient is.
+    double worstUlps = 0.0, libraryUlps = 0.0;
+    for (const double sampleRate : { veksuite::ospreyLowestRate, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (double time = veksuite::ospreyShortestRelease; time < 101.0 * 2000.0; time *= 1.0001)
+        {
+            const float timeMs = static_cast<float> (time);
+            const long double exact = -expm1l (-1.0L / (static_cast<long double> (timeMs) * sampleRate * 0.001L));
+            const auto ulps = [exact] (float value) {
+                const float nearest = static_cast<float> (exact);
+                return static_cast<double> (std::fabs (value - exact) / (std::nextafter (nearest, INFINITY) - nearest));
+            };
+            worstUlps = std::max (worstUlps, ulps (veksuite::ospreyReleaseCoefficient (timeMs, sampleRate)));
+            libraryUlps = std::max (libraryUlps, ulps (veksuite::followerCoefficient (timeMs, sampleRate)));
+        }
+    EXPECT_LT (worstUlps, 0.5 + 1e-6);
+    EXPECT_LT (libraryUlps, 0.5 + 1e-6);
 }
 
 TEST (Shrike, BlendMixesDryAndCrushedInParallel)

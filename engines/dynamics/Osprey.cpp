@@ -1,9 +1,10 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "Lanes.h"
+#include "OspreyRelease.h"
+#include "OspreyWarmth.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 // Osprey: a variable-mu compressor. An RMS detector drives a ratio that grows with the overshoot
@@ -17,7 +18,6 @@ namespace
 {
 constexpr double programmeAttackMs = 100.0;
 constexpr float kneeWidthDb = 12.0f;
-constexpr double warmthSmoothing = 0.65;
 
 // The detector counts a mean square of at most 1e4 (+40 dBFS), far above anything a full-scale
 // input reaches through Drive and Balance (+27 dBFS). Without the bound an absurd input (a block
@@ -62,35 +62,24 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
         smoothed = followEnvelope (smoothed, target, detectorTimes.attack, detectorTimes.attack);
     else if (target < smoothed)
     {
-        const float release = parameterCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
+        const float release = ospreyReleaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
         smoothed = followEnvelope (smoothed, target, release, release);
     }
     const float gainLinear = smoothed == 0.0f ? 1.0f : gainFromDbBase2 (-smoothed);
 
-    // Both channels at once: the curve at the half-sample point and at the sample, each in a
-    // pair of vector lanes; tanh(v k) / k as tanh(v k) times 1 / k, which the frame can form
-    // before the signal arrives.
+    // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
+    // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.
     const double warmth = p[5] * 3.0f + 1.0f;
-    const Lanes k = warmth, inverseK = 1.0 / warmth;
-    const Lanes y (u[0] * gainLinear, u[1] * gainLinear);
-    const Lanes previous (previousInput[0], previousInput[1]);
-    const Lanes half = tanh (((previous + y) * 0.5) * k) * inverseK;
-    const Lanes whole = tanh (y * k) * inverseK;
-    Lanes z (smoother[0], smoother[1]);
-    z = z + (half - z) * warmthSmoothing;
-    z = z + (whole - z) * warmthSmoothing;
-    const double warm[2] = { z.first(), z.second() };
+    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
+    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), Lanes (y[0], y[1]), Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
+    previousInput = { y[0], y[1] };
+
+    // The state is flushed below 1e-25, and one made infinite or not-a-number by an overflowing
+    // input (+inf after -inf) starts again from 0; the output takes the value as it came.
+    const Lanes kept = keptAbove (z, 1e-25);
+    smoother = { kept.first(), kept.second() };
     const float outputGain = outputLevel.gain;
-    float wet[2];
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        // Flushed below 1e-25; a state made not-a-number by an overflowing input (+inf after -inf)
-        // starts again from 0.
-        const double magnitude = std::fabs (warm[channel]);
-        smoother[(std::size_t) channel] = magnitude >= 1e-25 && magnitude <= DBL_MAX ? warm[channel] : 0.0;
-        wet[channel] = static_cast<float> (warm[channel]) * outputGain;
-    }
-    previousInput = { static_cast<float> (y.first()), static_cast<float> (y.second()) };
+    const float wet[2] = { static_cast<float> (z.first()) * outputGain, static_cast<float> (z.second()) * outputGain };
     return { wet[0], wet[1], p[7] * 0.01f, smoothed };
 }
 

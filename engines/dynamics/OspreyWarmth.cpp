@@ -1,0 +1,129 @@
+#include "OspreyWarmth.h"
+
+// The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 and AVX-512
+// kernels in one register of four. All run the same tanh body and every operation rounds on its
+// own (the file is built without fused multiply-adds), so they give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define VEK_OSPREY_DISPATCH 1
+#endif
+
+namespace veksuite
+{
+namespace
+{
+constexpr double warmthSmoothing = 0.65;
+
+// The curve's arguments of both channels at the half-sample point and at the sample, doubled as
+// tanh's body takes them and limited to +-40: 2 ((previous + y) / 2) k is (previous + y) k, and
+// 2 y k is y (2k), exactly.
+struct CurvePoints
+{
+    Lanes half, whole;
+};
+
+VEK_LANES_INLINE CurvePoints doubledArguments (Lanes previous, Lanes y, double k)
+{
+    return { limit ((previous + y) * k, -40.0, 40.0), limit (y * (2.0 * k), -40.0, 40.0) };
+}
+
+// The curve values (already divided by k) smoothed into z, the half-sample point first.
+VEK_LANES_INLINE Lanes smoothed (Lanes z, CurvePoints curve)
+{
+    z = z + (curve.half - z) * warmthSmoothing;
+    return z + (curve.whole - z) * warmthSmoothing;
+}
+
+Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    const CurvePoints at = doubledArguments (previous, y, k);
+    return smoothed (z, { tanhOfDoubled (at.half) * inverseK, tanhOfDoubled (at.whole) * inverseK });
+}
+
+#if VEK_OSPREY_DISPATCH
+// Four doubles in one vector of the compiler's own, with what tanh's body needs. Its operations
+// compile to one instruction each inside the AVX2 and AVX-512 kernels.
+struct Quad
+{
+    using Raw = double __attribute__ ((vector_size (32)));
+    using Bits = long long __attribute__ ((vector_size (32)));
+    Raw v;
+
+    VEK_LANES_INLINE Quad (double all) : v (Raw { all, all, all, all }) {}
+    VEK_LANES_INLINE explicit Quad (Raw raw) : v (raw) {}
+};
+
+VEK_LANES_INLINE Quad operator+ (Quad a, Quad b) { return Quad (a.v + b.v); }
+VEK_LANES_INLINE Quad operator- (Quad a, Quad b) { return Quad (a.v - b.v); }
+VEK_LANES_INLINE Quad operator* (Quad a, Quad b) { return Quad (a.v * b.v); }
+VEK_LANES_INLINE Quad operator/ (Quad a, Quad b) { return Quad (a.v / b.v); }
+
+VEK_LANES_INLINE Quad powerOfTwoFromRounded (Quad rounded)
+{
+    return Quad ((Quad::Raw) (((Quad::Bits) rounded.v + 1023) << 52));
+}
+
+VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    const CurvePoints at = doubledArguments (previous, y, k);
+    const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
+    const Quad curve = detail::tanhOfDoubled (points) * inverseK;
+    return smoothed (z, { Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]) });
+}
+
+__attribute__ ((target ("avx2"))) Lanes warmthAvx2 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    return warmthInQuad (previous, y, z, k, inverseK);
+}
+
+// The same four lanes with AVX-512's encoding, whose operations take their constants straight
+// from memory.
+__attribute__ ((target ("avx512f,avx512vl"))) Lanes warmthAvx512 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    return warmthInQuad (previous, y, z, k, inverseK);
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+bool hasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+}
+#endif
+
+OspreyWarmthKernel pickKernel()
+{
+#if VEK_OSPREY_DISPATCH
+    if (hasAvx512())
+        return warmthAvx512;
+    if (hasAvx2())
+        return warmthAvx2;
+#endif
+    return warmthPlain;
+}
+
+const OspreyWarmthKernel kernel = pickKernel();
+} // namespace
+
+Lanes ospreyWarmth (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
+{
+    return kernel (previous, y, z, k, inverseK);
+}
+
+std::vector<OspreyWarmthKernel> ospreyWarmthKernels()
+{
+    std::vector<OspreyWarmthKernel> kernels { warmthPlain };
+#if VEK_OSPREY_DISPATCH
+    if (hasAvx2())
+        kernels.push_back (warmthAvx2);
+    if (hasAvx512())
+        kernels.push_back (warmthAvx512);
+#endif
+    return kernels;
+}
+
+} // namespace veksuite
