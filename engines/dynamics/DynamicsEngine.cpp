@@ -126,15 +126,17 @@ DynamicsEngine::Frame DynamicsEngine::passThrough (float inLeft, float inRight, 
 
 void DynamicsEngine::takeMovedRows (const float* raw, std::uint32_t moved)
 {
+    // Row by row rather than from bit to bit: the rows' addresses then come from the loop count,
+    // not from the mask, and later loads need not wait for the mask to know where these stores go.
+    for (int row = 0; row < descriptor.count && (moved >> row) != 0; ++row)
+        if (((moved >> row) & 1u) != 0)
+        {
+            const auto& rowSpec = descriptor.specs[row];
+            previousRawValues[(std::size_t) row] = raw[row];
+            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
+        }
     movedRows = moved;
     parametersMoved = true;
-    for (; moved != 0; moved &= moved - 1) // one pass per set bit, lowest first
-    {
-        const int row = lowestSetBit (moved);
-        const auto& rowSpec = descriptor.specs[row];
-        previousRawValues[(std::size_t) row] = raw[row];
-        parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
-    }
 }
 
 void DynamicsEngine::process (float& left, float& right, const float* values)

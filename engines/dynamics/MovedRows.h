@@ -7,9 +7,6 @@
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 #endif
-#if defined(_MSC_VER)
- #include <intrin.h>
-#endif
 
 // Which parameter rows changed since the previous frame: bit i is set where row i of the raw
 // values differs bit for bit from the previous frame's. Called on every frame, so the common
@@ -67,18 +64,6 @@ inline std::uint32_t rowsThatDiffer (const float* raw, const float* previous, in
         if (std::memcmp (raw + row, previous + row, sizeof (float)) != 0)
             moved |= 1u << row;
     return moved;
-}
-
-// Index of the lowest set bit of a non-zero mask.
-inline int lowestSetBit (std::uint32_t bits)
-{
-#if defined(_MSC_VER)
-    unsigned long index = 0;
-    _BitScanForward (&index, bits);
-    return static_cast<int> (index);
-#else
-    return __builtin_ctz (bits);
-#endif
 }
 
 } // namespace veksuite
