@@ -3,6 +3,7 @@
 #include "engines/dynamics/DynamicsMath.h"
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
+#include "engines/dynamics/MovedRows.h"
 #include "support/CookbookModel.h"
 #include "support/TestSignals.h"
 
@@ -373,7 +374,9 @@ TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)
     {
         DynamicsEngine engine (id);
         engine.prepare (48000.0, 512);
-        const float inputs[][2] = { { 0.5f, -0.25f }, { notANumber, 0.75f }, { -infinity, infinity }, { 1e-30f, -2.0f } };
+        const float inputs[][2] = { { 0.5f, -0.25f }, { notANumber, 0.75f }, { -infinity, infinity }, { 1e-30f, -2.0f },
+                                    { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() },
+                                    { -std::numeric_limits<float>::denorm_min(), notANumber } };
         for (const auto& in : inputs)
         {
             float left = in[0], right = in[1];
@@ -509,4 +512,32 @@ TEST (DynamicsFrame, OnlyMovedRowsAreSanitisedAgainAndEachTakesEffect)
         EXPECT_NEAR (left / 0.25, gain, 1e-6 * gain) << "row " << step.row << " = " << step.raw;
         EXPECT_NEAR (right / -0.5, gain, 1e-6 * gain) << "row " << step.row << " = " << step.raw;
     }
+}
+
+TEST (DynamicsFrame, MovedRowsMarkExactlyTheRowsWhoseBitsChanged)
+{
+    // Every row count up to 32, each row changed alone and together with the last row, by changes
+    // a float comparison would miss or mistake (0 to -0, one NaN to another, a NaN kept) and by an
+    // ordinary step. The values sit in arrays of exactly count floats, so a read past the last row
+    // shows under the address sanitizer. Expected bits from a row-by-row comparison of the bits.
+    const float changes[][2] = { { 0.0f, -0.0f }, { notANumber, -notANumber }, { notANumber, notANumber }, { 3.0f, 3.5f } };
+    for (int count = 0; count <= maxParameters; ++count)
+        for (const auto& change : changes)
+            for (int row = 0; row < count; ++row)
+                for (bool lastToo : { false, true })
+                {
+                    std::vector<float> previous ((std::size_t) count), raw ((std::size_t) count);
+                    for (int i = 0; i < count; ++i)
+                        previous[(std::size_t) i] = raw[(std::size_t) i] = static_cast<float> (i) - 7.25f;
+                    previous[(std::size_t) row] = change[0];
+                    raw[(std::size_t) row] = change[1];
+                    if (lastToo)
+                        raw[(std::size_t) count - 1] = 1e9f;
+                    std::uint32_t expected = 0;
+                    for (int i = 0; i < count; ++i)
+                        if (bits (raw[(std::size_t) i]) != bits (previous[(std::size_t) i]))
+                            expected |= 1u << i;
+                    ASSERT_EQ (rowsThatDiffer (raw.data(), previous.data(), count), expected) << count << " rows, row " << row;
+                    ASSERT_EQ (rowsThatDiffer (previous.data(), previous.data(), count), 0u) << count << " rows";
+                }
 }

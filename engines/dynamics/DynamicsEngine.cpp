@@ -2,48 +2,36 @@
 #include "Envelope.h"
 #include "PeakTree.h"
 
+#include "MovedRows.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
-#endif
 
 namespace veksuite
 {
 
 namespace
 {
-// Bit i is set where row i of the raw values differs bit for bit from the previous frame's. With
-// SSE2, four rows are compared at once; when the count is not a multiple of four, the last group
-// of four overlaps the one before it.
-std::uint32_t rowsThatDiffer (const float* raw, const float* previous, int count)
-{
-    std::uint32_t moved = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    if (count >= 4)
-    {
-        for (int row = 0;; row += 4)
-        {
-            row = std::min (row, count - 4);
-            const __m128i equal = _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (raw + row)),
-                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (previous + row)));
-            moved |= static_cast<std::uint32_t> (~_mm_movemask_ps (_mm_castsi128_ps (equal)) & 0xf) << row;
-            if (row + 4 >= count)
-                return moved;
-        }
-    }
-#endif
-    for (int row = 0; row < count; ++row)
-        if (std::memcmp (raw + row, previous + row, sizeof (float)) != 0)
-            moved |= 1u << row;
-    return moved;
+// The frame's input pair in the two low lanes (the others 0), a non-finite sample replaced by 0.
+inline __m128 finitePair (const float& left, const float& right)
+{
+    const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (&left), _mm_load_ss (&right));
+    const __m128 magnitude = _mm_and_ps (pair, _mm_castsi128_ps (_mm_setr_epi32 (0x7fffffff, 0x7fffffff, 0, 0)));
+    return _mm_and_ps (pair, _mm_cmple_ps (magnitude, _mm_setr_ps (FLT_MAX, FLT_MAX, 0.0f, 0.0f)));
 }
+#else
+inline float finiteOrZero (float sample)
+{
+    return std::isfinite (sample) ? sample : 0.0f;
+}
+#endif
 } // namespace
 
 DynamicsEngine::DynamicsEngine (ProductId productId)
-    : product (productId), descriptor (buildDynamicsDescriptor (productId))
+    : product (productId), descriptor (buildDynamicsDescriptor (productId)), productFrame (frameFunctionOf (productId))
 {
     gain.fill (1.0f);
     for (int row = 0; row < descriptor.count; ++row)
@@ -104,60 +92,94 @@ void DynamicsEngine::deriveRateConstants()
     tidewaterRelease = followerCoefficient (100.0, sampleRate);
 }
 
+DynamicsEngine::FrameFunction DynamicsEngine::frameFunctionOf (ProductId productId)
+{
+    switch (productId)
+    {
+        case 2: return &DynamicsEngine::processKestrel;
+        case 3: return &DynamicsEngine::processHarrier;
+        case 4: return &DynamicsEngine::processOsprey;
+        case 5: return &DynamicsEngine::processShrike;
+        case 6: return &DynamicsEngine::processStarling;
+        case 7: return &DynamicsEngine::processHeron;
+        case 8: return &DynamicsEngine::processPlover;
+        case 9: return nullptr; // Condor
+        case 10: return &DynamicsEngine::processMerlin;
+        case 11: return &DynamicsEngine::processGarnet;
+        case 12: return &DynamicsEngine::processOpal;
+        case 13: return &DynamicsEngine::processZephyr;
+        case 14: return &DynamicsEngine::processBasalt;
+        case 15: return &DynamicsEngine::processLancet;
+        case 16: return &DynamicsEngine::processMosaic;
+        case 17: return &DynamicsEngine::processTidewater;
+        case 18: return &DynamicsEngine::processJanus;
+        case 19: return &DynamicsEngine::processSpire;
+        case 20: return &DynamicsEngine::processVesper;
+        default: return &DynamicsEngine::passThrough; // ProductIds 0, 1 and the products still to come
+    }
+}
+
+DynamicsEngine::Frame DynamicsEngine::passThrough (float inLeft, float inRight, const float*)
+{
+    return { inLeft, inRight };
+}
+
+void DynamicsEngine::takeMovedRows (const float* raw, std::uint32_t moved)
+{
+    // Row by row rather than from bit to bit: the rows' addresses then come from the loop count,
+    // not from the mask, and later loads need not wait for the mask to know where these stores go.
+    for (int row = 0; row < descriptor.count && (moved >> row) != 0; ++row)
+        if (((moved >> row) & 1u) != 0)
+        {
+            const auto& rowSpec = descriptor.specs[row];
+            previousRawValues[(std::size_t) row] = raw[row];
+            parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
+        }
+    movedRows = moved;
+    parametersMoved = true;
+}
+
 void DynamicsEngine::process (float& left, float& right, const float* values)
 {
     // Only rows whose raw value differs (bit for bit) from the previous frame's are sanitised
     // again; slots at and above the row count are never written, so they keep reading 0.
     const float* raw = values != nullptr ? values : defaultValues.data();
     if (const auto moved = rowsThatDiffer (raw, previousRawValues.data(), descriptor.count); moved != 0)
-    {
-        for (int row = 0; row < descriptor.count && (moved >> row) != 0; ++row)
-            if (((moved >> row) & 1u) != 0)
-            {
-                const auto& rowSpec = descriptor.specs[row];
-                previousRawValues[(std::size_t) row] = raw[row];
-                parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
-            }
-        movedRows = moved;
-        parametersMoved = true;
-    }
+        takeMovedRows (raw, moved);
     const float* p = parameterSlots.data();
 
-    const float inLeft = std::isfinite (left) ? left : 0.0f;
-    const float inRight = std::isfinite (right) ? right : 0.0f;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both channels in one pair of lanes: the input check, and the output step on the returned
+    // frame (wet pair in its first half, mix and reduction in its second) without unpacking it.
+    const __m128 dry = finitePair (left, right);
+    const float inLeft = _mm_cvtss_f32 (dry), inRight = _mm_cvtss_f32 (_mm_shuffle_ps (dry, dry, 0x55));
+#else
+    const float inLeft = finiteOrZero (left), inRight = finiteOrZero (right);
+#endif
 
-    Frame frame { inLeft, inRight };
-    switch (product)
+    if (productFrame == nullptr)
+        processCondor (inLeft, inRight, p, left, right);
+    else
     {
-        case 2: frame = processKestrel (inLeft, inRight, p); break;
-        case 3: frame = processHarrier (inLeft, inRight, p); break;
-        case 4: frame = processOsprey (inLeft, inRight, p); break;
-        case 5: frame = processShrike (inLeft, inRight, p); break;
-        case 6: frame = processStarling (inLeft, inRight, p); break;
-        case 7: frame = processHeron (inLeft, inRight, p); break;
-        case 8: frame = processPlover (inLeft, inRight, p); break;
-        case 9:
-            processCondor (inLeft, inRight, p, left, right);
-            parametersMoved = false;
-            movedRows = 0;
-            return;
-        case 10: frame = processMerlin (inLeft, inRight, p); break;
-        case 17: frame = processTidewater (inLeft, inRight, p); break;
-        case 11: frame = processGarnet (inLeft, inRight, p); break;
-        case 12: frame = processOpal (inLeft, inRight, p); break;
-        case 13: frame = processZephyr (inLeft, inRight, p); break;
-        case 14: frame = processBasalt (inLeft, inRight, p); break;
-        case 15: frame = processLancet (inLeft, inRight, p); break;
-        case 16: frame = processMosaic (inLeft, inRight, p); break;
-        case 18: frame = processJanus (inLeft, inRight, p); break;
-        case 19: frame = processSpire (inLeft, inRight, p); break;
-        case 20: frame = processVesper (inLeft, inRight, p); break;
-        default: break; // ProductIds 0, 1 and the products still to come pass the input through
+        const Frame frame = (this->*productFrame) (inLeft, inRight, p);
+#if defined(__SSE2__) || defined(_M_X64)
+        static_assert (sizeof (Frame) == 2 * sizeof (double), "Frame is two pairs of floats");
+        double halves[2];
+        std::memcpy (halves, &frame, sizeof frame);
+        const __m128 wet = _mm_castpd_ps (_mm_set_sd (halves[0]));
+        const __m128 mixAndReduction = _mm_castpd_ps (_mm_set_sd (halves[1]));
+        const __m128 mix = _mm_shuffle_ps (mixAndReduction, mixAndReduction, 0x00);
+        const __m128 out = _mm_add_ps (dry, _mm_mul_ps (_mm_sub_ps (wet, dry), mix));
+        _mm_store_ss (&left, out);
+        _mm_store_ss (&right, _mm_shuffle_ps (out, out, 0x55));
+        // maxss gives its second operand, 0, for a NaN or negative reduction.
+        _mm_store_ss (&reduction, _mm_max_ss (_mm_shuffle_ps (mixAndReduction, mixAndReduction, 0x55), _mm_setzero_ps()));
+#else
+        left = inLeft + (frame.left - inLeft) * frame.mix;
+        right = inRight + (frame.right - inRight) * frame.mix;
+        reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
+#endif
     }
-
-    left = inLeft + (frame.left - inLeft) * frame.mix;
-    right = inRight + (frame.right - inRight) * frame.mix;
-    reduction = frame.reduction > 0.0f ? frame.reduction : 0.0f;
     parametersMoved = false;
     movedRows = 0;
 }

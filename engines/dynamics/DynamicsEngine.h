@@ -55,6 +55,14 @@ private:
     void designStage (int stage, int kind, double frequency, double q, double gainDb);
     void deriveRateConstants();
     void refreshTidewaterLevels (float threshold);
+    // Stores the raw values of the rows in moved and their sanitised values, and marks the frame.
+    void takeMovedRows (const float* raw, std::uint32_t moved);
+
+    // The product's frame function, chosen once by the constructor (none for Condor, which writes
+    // its outputs itself); ProductIds 0, 1 and unknown ids pass the input through.
+    using FrameFunction = Frame (DynamicsEngine::*) (float inLeft, float inRight, const float* p);
+    static FrameFunction frameFunctionOf (ProductId productId);
+    Frame passThrough (float inLeft, float inRight, const float* p);
 
     Frame processTidewater (float inLeft, float inRight, const float* p);
 
@@ -94,6 +102,7 @@ private:
 
     ProductId product;
     ProductDescriptor descriptor;
+    FrameFunction productFrame;
     double sampleRate = 44100.0;
     double lfoPhase = 0.0;
     int lookaheadSamples = 0;
