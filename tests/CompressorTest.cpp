@@ -404,6 +404,11 @@ TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
         }
     EXPECT_LT (worstUlps, 0.5 + 1e-6);
     EXPECT_LT (libraryUlps, 0.5 + 1e-6);
+
+    // The series holds only while Recovery (row 2) cannot be set below the shortest time.
+    const auto descriptor = veksuite::buildDynamicsDescriptor (osprey);
+    EXPECT_EQ (std::string (descriptor.specs[2].id), "recovery");
+    EXPECT_GE (descriptor.specs[2].minimum, veksuite::ospreyShortestRelease);
 }
 
 TEST (Shrike, BlendMixesDryAndCrushedInParallel)
