@@ -1,5 +1,4 @@
 #include "engines/instrument/Oscillators.h"
-#include "engines/instrument/SingleTanh.h"
 #include "engines/instrument/VectorUnit.h"
 #include "engines/instrument/WheelRotation.h"
 #include "support/InstrumentRig.h"
@@ -514,27 +513,6 @@ TEST (InstrumentPrimitives, ExponentialSineAndTanhMatchTheLibraryInDoublePrecisi
     EXPECT_EQ (veksuite::exponential (0.0), 1.0);
     EXPECT_EQ (veksuite::saturate (1000.0), 1.0);
     EXPECT_EQ (veksuite::saturate (-1000.0), -1.0);
-}
-
-TEST (InstrumentPrimitives, SingleTanhStaysWithinAboutTwoUlpOfTheExactValue)
-{
-    // Satin Keys' pickup reaches |x| <= 6 x 2.1 (drive 5, every mode at full weight); beyond 9
-    // tanh rounds to 1 in single precision. Errors in units of the float nearest tanh (x).
-    double worstUlps = 0.0;
-    for (int i = 0; i <= 4000000; ++i)
-    {
-        const auto x = static_cast<float> (-20.0 + 40.0 * i / 4000000.0);
-        const double exact = std::tanh (static_cast<double> (x));
-        const float nearest = std::abs (static_cast<float> (exact));
-        const double ulp = std::nextafter (nearest, INFINITY) - nearest;
-        worstUlps = std::max (worstUlps, std::abs (veksuite::tanhSingle (x) - exact) / ulp);
-    }
-    std::printf ("single-precision tanh: largest error %.2f ulp\n", worstUlps);
-    EXPECT_LE (worstUlps, 2.5);
-    for (float x : { 0.0f, 1e-30f, -1e-20f, 3e-4f })
-        EXPECT_EQ (veksuite::tanhSingle (x), x) << x; // tanh x = x in float this close to 0
-    EXPECT_EQ (veksuite::tanhSingle (50.0f), 1.0f);
-    EXPECT_EQ (veksuite::tanhSingle (-1e30f), -1.0f);
 }
 
 TEST (InstrumentSound, LaneInstrumentsSoundTheSameOnEveryVectorUnit)

@@ -1,6 +1,5 @@
 #include "InstrumentEngine.h"
 #include "Oscillators.h"
-#include "SingleTanh.h"
 #include "VectorUnit.h"
 
 #include <algorithm>
@@ -46,16 +45,13 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
     StereoSum mix {};
     const double frameSeconds = 1.0 / sampleRate;
     runOnVectorUnit ([&]() VEK_LANE_BODY {
-        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), a signal stage in single
-        // precision, so that all sixteen voices' saturation runs in one 512-bit register.
-        const double tine = p[6], driveGain = p[10] + 1.0;
-        const float level = static_cast<float> (1.0 / (0.5 * p[10] + 1.0));
+        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), tanh from e^(2 (drive + 1) sum).
+        const double tine = p[6], twiceDrive = 2.0 * (p[10] + 1.0), level = 1.0 / (0.5 * p[10] + 1.0);
         const double weights[4] = { modeWeights[0], modeWeights[1], modeWeights[2], modeWeights[3] };
         const double factors[5] = { laneDecayFactors[0], laneDecayFactors[1], laneDecayFactors[2], laneDecayFactors[3], laneDecayFactors[4] };
         const float tremoloGain = tremolo;
         const int count = lanesInUse;
         VoiceLanes& v = lanes;
-        float driven[laneCount];
         for (int lane = 0; lane < count; ++lane)
         {
             // Mode 1 (before its turn) strikes the fundamental.
@@ -68,10 +64,9 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
             v.phase[0][lane] = advancedPhase (v.phase[0][lane], v.increment[0][lane]);
             for (int i = 0; i < 3; ++i)
                 turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
-            driven[lane] = static_cast<float> (driveGain * sum);
+            const float y = static_cast<float> (tanhFromExp2x (exponential (twiceDrive * sum)) * level);
+            v.sample[lane] = tremoloGain * y;
         }
-        for (int lane = 0; lane < count; ++lane)
-            v.sample[lane] = tremoloGain * (tanhSingle (driven[lane]) * level);
         if (frameCounter % 1024 == 0)
             for (int i = 0; i < 3; ++i)
                 for (int lane = 0; lane < count; ++lane)
