@@ -12,21 +12,19 @@ constexpr float orthonormal = 0.70710677f;
 } // namespace
 
 // Sections 0 and 1 are the mid and side low shelves (lane pair 0), 2 and 3 the mid and side high
-// shelves (lane pair 1). The low shelves follow rows 0, 2 and 4, the high shelves rows 1, 3 and 5.
+// shelves (lane pair 1). Each shelf follows its own gain row and its pair's frequency row (4 for
+// the low shelves, 5 for the high ones), and is looked at only when one of those two moved.
 // Out of line: the frame's filtering keeps its values in registers when nothing moved.
 void DynamicsEngine::designJanus (const float* p)
 {
-    constexpr std::uint32_t lowRows = 1u << 0 | 1u << 2 | 1u << 4, highRows = 1u << 1 | 1u << 3 | 1u << 5;
-    if ((movedRows & lowRows) != 0)
-    {
-        designPairLane (0, 0, LowShelf, p[4], 0.7, p[0]);
-        designPairLane (0, 1, LowShelf, p[4], 0.7, p[2]);
-    }
-    if ((movedRows & highRows) != 0)
-    {
-        designPairLane (1, 0, HighShelf, p[5], 0.7, p[1]);
-        designPairLane (1, 1, HighShelf, p[5], 0.7, p[3]);
-    }
+    const auto designShelf = [this, p] (int pair, int lane, int kind, int gainRow, int frequencyRow) {
+        if ((movedRows & (1u << gainRow | 1u << frequencyRow)) != 0)
+            designPairLane (pair, lane, kind, p[frequencyRow], 0.7, p[gainRow]);
+    };
+    designShelf (0, 0, LowShelf, 0, 4);
+    designShelf (0, 1, LowShelf, 2, 4);
+    designShelf (1, 0, HighShelf, 1, 5);
+    designShelf (1, 1, HighShelf, 3, 5);
 }
 
 DynamicsEngine::Frame DynamicsEngine::processJanus (float inLeft, float inRight, const float* p)
