@@ -213,8 +213,8 @@ inline bool InstrumentEngine::stepEnvelope (Voice& voice)
             }
             break;
         case Decay:
-            voice.envelope = static_cast<float> (voice.envelope + (p[3] - voice.envelope) * decayCoefficient);
-            if (std::abs (voice.envelope - p[3]) < 1e-5f)
+            voice.envelope = decayedTowards (voice.envelope, p[3], decayCoefficient);
+            if (reachedSustain (voice.envelope, p[3]))
             {
                 voice.envelope = p[3];
                 voice.stage = Sustain;

@@ -18,6 +18,19 @@ enum EnvelopeStage
     Release = 4
 };
 
+// One decay step of an envelope towards the sustain level, and whether it has arrived there (the
+// decay then ends, the envelope set to the level). Shared by the voices that step their own
+// envelope and the lanes that step many at once, so both give the same floats.
+inline float decayedTowards (float envelope, float sustain, double coefficient)
+{
+    return static_cast<float> (envelope + (sustain - envelope) * coefficient);
+}
+
+inline bool reachedSustain (float envelope, float sustain)
+{
+    return std::abs (envelope - sustain) < 1e-5f;
+}
+
 // exp (-rate x t) for a voice's time t, stepped by one multiplication per frame while the rate
 // stays the same; a new rate restarts it from the exponential itself.
 // Returns the value and steps it by the factor; a value long gone becomes 0 rather than denormal.

@@ -114,8 +114,8 @@ void InstrumentEngine::stepEnvelopesInLanes()
         {
             const float envelope = v.envelope[lane];
             const std::int32_t stage = v.stage[lane];
-            const auto decayed = static_cast<float> (envelope + (sustain - envelope) * coefficient);
-            const bool settles = (stage == Decay) & (std::abs (decayed - sustain) < 1e-5f);
+            const float decayed = decayedTowards (envelope, sustain, coefficient);
+            const bool settles = (stage == Decay) & reachedSustain (decayed, sustain);
             const float stepped = stage == Decay ? decayed : envelope;
             const float next = settles | (stage == Sustain) ? sustain : stepped;
             v.envelope[lane] = next;
