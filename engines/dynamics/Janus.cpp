@@ -30,9 +30,16 @@ void DynamicsEngine::designJanus (const float* p)
         const double f = clampedFrequency (p[frequencyRow], sampleRate);
         if (f != section.frequency || sampleRate != section.sampleRate)
         {
-            const double w0 = angleOf (f, sampleRate);
-            section.cosW0 = std::cos (w0);
-            section.sinW0 = std::sin (w0);
+            // The side shelf shares the mid shelf's corner, designed just before it.
+            const auto& mid = sections[(std::size_t) (2 * pair)];
+            if (lane == 1 && f == mid.frequency && sampleRate == mid.sampleRate)
+                section.cosW0 = mid.cosW0, section.sinW0 = mid.sinW0;
+            else
+            {
+                const double w0 = angleOf (f, sampleRate);
+                section.cosW0 = std::cos (w0);
+                section.sinW0 = std::sin (w0);
+            }
         }
         section.kind = kind, section.frequency = f, section.q = slope, section.gainDb = p[gainRow], section.sampleRate = sampleRate;
         const double A = exp2OfFloat (p[gainRow], 3.32192809488736234787 / 40.0); // 10^(gain / 40)
