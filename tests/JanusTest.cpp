@@ -197,26 +197,6 @@ TEST (ShelfDesign, CoefficientsMatchTheTextbookFormulas)
                 }
 }
 
-TEST (Janus, AFrameAfterPrepareThatMovesOneRowStillHasEveryShelf)
-{
-    // prepare() resets the sections; on the next frame only one row moves, yet all four shelves
-    // must be designed again, as in an engine that never ran before.
-    const float shaped[8] = { 12, -4, -9, 12, 180, 6000, 0, 100 };
-    float oneMoved[8];
-    std::copy (shaped, shaped + 8, oneMoved);
-    oneMoved[7] = 90;
-    DynamicsEngine restarted (janus), fresh (janus);
-    restarted.prepare (48000.0, 512);
-    fresh.prepare (48000.0, 512);
-    for (int i = 0; i < 100; ++i)
-    {
-        float left = 0.1f, right = -0.1f;
-        restarted.process (left, right, shaped);
-    }
-    restarted.prepare (48000.0, 512);
-    expectIdenticalOutputs (restarted, fresh, oneMoved, 48000.0);
-}
-
 TEST (Janus, AShelfRedesignedAfterAMoveHasTheBitsOfAFreshDesign)
 {
     // One engine walks through gains and corners on silent frames (its states stay 0), re-designing

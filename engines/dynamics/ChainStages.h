@@ -7,22 +7,15 @@
 namespace veksuite
 {
 
-// Design a stage pair's section(s) at the engine's rate and hand changed coefficients to the pair:
-// one design for both lanes (section 2 stage; the right section's design is never needed), or one
-// lane's own (section 2 pair + lane). Inline, so that each product's re-design is specialised to
-// its kinds and its coefficients reach the pair without a trip through memory.
+// Design a stage pair's sections at the engine's rate, one design for both lanes (section 2 stage;
+// the right section's design is never needed), and hand changed coefficients to the pair. Inline,
+// so that each product's re-design is specialised to its kinds and its coefficients reach the
+// pair without a trip through memory.
 inline void DynamicsEngine::designPairStage (int stage, int kind, double frequency, double q, double gainDb)
 {
     auto& design = sections[(std::size_t) (2 * stage)];
     if (designSection (design, kind, frequency, q, gainDb, sampleRate))
         stagePairs[(std::size_t) stage].take (design);
-}
-
-inline void DynamicsEngine::designPairLane (int pair, int lane, int kind, double frequency, double q, double gainDb)
-{
-    auto& design = sections[(std::size_t) (2 * pair + lane)];
-    if (designSection (design, kind, frequency, q, gainDb, sampleRate))
-        stagePairs[(std::size_t) pair].takeLane (lane, design);
 }
 
 // One stereo stage of sections, or one bell, filtering the previous one's output; the result is

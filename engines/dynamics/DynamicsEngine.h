@@ -97,7 +97,6 @@ private:
     Lanes passBell (int bell, Lanes signal);
     Lanes passBellChain (int count, Lanes signal);
     void designPairStage (int stage, int kind, double frequency, double q, double gainDb);
-    void designPairLane (int pair, int lane, int kind, double frequency, double q, double gainDb);
     void designLadder (double cutoff);
 
     ProductId product;

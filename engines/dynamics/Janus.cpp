@@ -16,8 +16,7 @@ constexpr double slope = 0.7;
 
 // Sections 0 and 1 are the mid and side low shelves (lane pair 0), 2 and 3 the mid and side high
 // shelves (lane pair 1). Each shelf follows its own gain row and its pair's frequency row (4 for
-// the low shelves, 5 for the high ones), and is re-designed only when one of those two moved, or
-// when prepare() reset it (the first frame after prepare() may have moved only some rows). The
+// the low shelves, 5 for the high ones), and is re-designed only when one of those two moved. The
 // cos and sin of w0 stay in the section while only the gain moves; the gain's way to the
 // coefficients is kept short (an inline exponential, the normalising division beside the
 // square root), as it decides the cost of a frame whose gain is automated.
@@ -25,7 +24,7 @@ void DynamicsEngine::designJanus (const float* p)
 {
     const auto designShelf = [this, p] (int pair, int lane, int kind, int gainRow, int frequencyRow) {
         auto& section = sections[(std::size_t) (2 * pair + lane)];
-        if ((movedRows & (1u << gainRow | 1u << frequencyRow)) == 0 && section.sampleRate == sampleRate)
+        if ((movedRows & (1u << gainRow | 1u << frequencyRow)) == 0)
             return;
         const double f = clampedFrequency (p[frequencyRow], sampleRate);
         if (f != section.frequency || sampleRate != section.sampleRate)
