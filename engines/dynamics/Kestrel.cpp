@@ -51,7 +51,7 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     else
     {
         cut = std::max (cut, -deepestCutDb);
-        gainLinear = pow10Of (cut * 0.05f);
+        gainLinear = pow10OfModerate (cut * 0.05f);
     }
 
     // max(|y_L|, |y_R|) with the gain applied once to the input peak, which is ready before the
