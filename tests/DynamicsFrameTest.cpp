@@ -335,6 +335,19 @@ TEST (GainLawConversions, OwnFloatFunctionsAreWithinOneUnitOfTheExactValue)
     EXPECT_EQ (pow10Of (50.0f), INFINITY);
 }
 
+TEST (GainLawConversions, ModeratePowerOfTenIsPowerOfTenToTheBit)
+{
+    // Without the exponent limit the power must give exactly pow10Of's floats wherever it is
+    // used: a sweep of the whole range |x| <= 300 (both ends overflow and underflow the float),
+    // and a dense sample of all floats in [-3.625, 0], a compressor's range of gains down to -72 dB.
+    for (float x = -300.0f; x <= 300.0f; x += 0.0123f)
+        ASSERT_EQ (bits (pow10OfModerate (x)), bits (pow10Of (x))) << x;
+    for (const float x : { -300.0f, 300.0f, 0.0f, -0.0f })
+        EXPECT_EQ (bits (pow10OfModerate (x)), bits (pow10Of (x))) << x;
+    for (std::uint32_t pattern = 0x80000000u; pattern <= 0xc0680000u; pattern += 61)
+        ASSERT_EQ (bits (pow10OfModerate (floatOfBits (pattern))), bits (pow10Of (floatOfBits (pattern)))) << floatOfBits (pattern);
+}
+
 TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
 {
     // Tiny to far beyond saturation, both signs, in either lane: within one unit of the exact

@@ -81,18 +81,12 @@ inline double logOfPositive (float x, double unit)
     return x >= 1.17549435e-38f ? logOfNormal (x, unit) : logOfNormal (x * 16777216.0f, unit) - 24.0 * unit;
 }
 
-// 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),
-// the exponent limited to +-1000 so the result stays a normal double (NaN counts as +1000).
-inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
+// 2^(y / 64) for |y| <= 64000 (64ths of an octave), from a table and a short series.
+inline double powerOfTwoIn64ths (double y)
 {
-    const double limit = 1000.0 / octavesPerUnit;
-    x = x < limit ? x : limit;
-    x = x > -limit ? x : -limit;
-    // In 64ths of an octave, y = x (64 octavesPerUnit) = n + r with n = round(y) in the low
-    // mantissa bits of shifted (1.5 x 2^52 moves them there) and |r| <= 1/2 exact, so
-    // 2^(y / 64) = 2^(n >> 6) 2^((n & 63) / 64) 2^(r / 64).
+    // y = n + r with n = round(y) in the low mantissa bits of shifted (1.5 x 2^52 moves them
+    // there) and |r| <= 1/2 exact, so 2^(y / 64) = 2^(n >> 6) 2^((n & 63) / 64) 2^(r / 64).
     constexpr double shifter = 6755399441055744.0;
-    const double y = x * (64.0 * octavesPerUnit);
     const double shifted = y + shifter;
     const double r = y - (shifted - shifter);
     const auto n = sameBits<std::uint64_t> (shifted) - sameBits<std::uint64_t> (shifter);
@@ -107,6 +101,16 @@ inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
     const double scaled = sameBits<double> (sameBits<std::uint64_t> (table) + ((n << 46) & 0xfff0000000000000ull));
     return scaled * p;
 }
+
+// 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),
+// the exponent limited to +-1000 so the result stays a normal double (NaN counts as +1000).
+inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
+{
+    const double limit = 1000.0 / octavesPerUnit;
+    x = x < limit ? x : limit;
+    x = x > -limit ? x : -limit;
+    return powerOfTwoIn64ths (x * (64.0 * octavesPerUnit));
+}
 } // namespace detail
 
 inline float log2Of (float x) { return static_cast<float> (detail::logOfPositive (x, 1.0)); }
@@ -119,6 +123,9 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 
 // 10^x, as powf (10, x).
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x, 3.3219280948873623)); }
+
+// pow10Of (x) for |x| <= 300, where its limit on the exponent never acts: one comparison less.
+inline float pow10OfModerate (float x) { return static_cast<float> (detail::powerOfTwoIn64ths (x * (64.0 * 3.3219280948873623))); }
 
 // The tanh of two arguments at once (the two channels), in a pair of double lanes: |x| is rounded
 // to the nearest k / 32 and tanh is the degree-5 Taylor polynomial around that point in the offset

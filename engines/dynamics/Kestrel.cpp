@@ -26,8 +26,18 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
         detectorTimes.update (p[1], p[2], sampleRate);
         outputLevel.of (p[4]);
     }
+    // The gained input u and its peak max(|u_L|, |u_R|). On SSE2 the two channels sit side by
+    // side in the low lanes of one register (the upper two repeat them) and stay there until the
+    // processed pair is handed back: fewer instructions wait for the loop's gain.
     const float inputGain = kestrelInput.gain;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 u = _mm_mul_ps (_mm_unpacklo_ps (_mm_set1_ps (inLeft), _mm_set1_ps (inRight)), _mm_set1_ps (inputGain));
+    const __m128 magnitude = _mm_and_ps (u, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    const float inputPeak = _mm_cvtss_f32 (_mm_max_ss (magnitude, _mm_shuffle_ps (magnitude, magnitude, 1)));
+#else
     const float u[2] = { inputGain * inLeft, inputGain * inRight };
+    const float inputPeak = std::max (std::fabs (u[0]), std::fabs (u[1]));
+#endif
 
     envelope[0] = followEnvelope (envelope[0], feedbackPeak, detectorTimes.attack, detectorTimes.release);
 
@@ -41,15 +51,27 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     else
     {
         cut = std::max (cut, -deepestCutDb);
-        gainLinear = pow10Of (cut * 0.05f);
+        gainLinear = pow10OfModerate (cut * 0.05f);
     }
 
-    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
     // max(|y_L|, |y_R|) with the gain applied once to the input peak, which is ready before the
     // gain: rounding is monotonic and symmetric, so both give the same float.
-    feedbackPeak = std::max (std::fabs (u[0]), std::fabs (u[1])) * gainLinear;
+    feedbackPeak = inputPeak * gainLinear;
 
     const float iron = p[5];
+    const float outputGain = outputLevel.gain;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 y = _mm_mul_ps (u, _mm_set1_ps (gainLinear));
+    __m128 wet = y;
+    if (iron != 0.0f) // with Iron 0 the blend is exactly y
+    {
+        const __m128 curve = _mm_cvtpd_ps (tanhInLanes (Lanes (_mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (ironDrive), y)))).v);
+        wet = _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (_mm_div_ps (curve, _mm_set1_ps (ironDrive)), y), _mm_set1_ps (iron)));
+    }
+    const __m128 out = _mm_mul_ps (wet, _mm_set1_ps (outputGain));
+    return { _mm_cvtss_f32 (out), _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1)), p[6] * 0.01f, -cut };
+#else
+    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
     float wet[2] = { y[0], y[1] };
     if (iron != 0.0f) // with Iron 0 the blend is exactly y
     {
@@ -57,8 +79,8 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
         for (int channel = 0; channel < 2; ++channel)
             wet[channel] = y[channel] + (s[channel] / ironDrive - y[channel]) * iron;
     }
-    const float outputGain = outputLevel.gain;
     return { wet[0] * outputGain, wet[1] * outputGain, p[6] * 0.01f, -cut };
+#endif
 }
 
 } // namespace veksuite
