@@ -129,6 +129,7 @@ void InstrumentEngine::noteOn (int note, float velocity)
 
     if (monophonic())
     {
+        monoVoiceStale = true;
         noteStamps[(std::size_t) note] = ++noteCounter;
         noteVelocities[(std::size_t) note] = velocity;
         auto& voice = voices[0];
@@ -167,6 +168,7 @@ void InstrumentEngine::noteOff (int note)
 
     if (monophonic())
     {
+        monoVoiceStale = true;
         noteStamps[(std::size_t) note] = 0;
         auto& voice = voices[0];
         if (voice.note != note)
@@ -210,6 +212,7 @@ void InstrumentEngine::setPitchBend (float semitones)
 {
     pitchBend = std::isfinite (semitones) ? std::clamp (static_cast<double> (semitones), -maxPitchBend, maxPitchBend) : 0.0;
     lanesStale = true; // the lanes' frequencies
+    monoVoiceStale = true;
 }
 
 void InstrumentEngine::sanitise (const float* values)

@@ -173,12 +173,19 @@ private:
     float soloistDrivenAhead = 0.0f;
     bool soloistAheadValid = false;
     float soloistDrive (const Voice& voice) const;
+    // Glide, frequency, envelope, increments and cutoff of the frame; false once the voice ends.
+    bool deriveSoloistFrame (Voice& voice);
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
     // oscillators and envelopes, packed again whenever a voice starts or stops.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
     DrumKit drumKit;
     bool voicesChanged = true;
+
+    // Set by note events, bends and value changes: the monophonic voice's frame values (glide,
+    // frequency, envelope stage, cutoff) may have moved. Soloist derives them again only then,
+    // until it finds them settled (sustained, glide arrived).
+    bool monoVoiceStale = true;
 
     // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;
