@@ -18,10 +18,11 @@ void InstrumentEngine::deriveSoloistKnobs()
     if (knobs.shape != soloistKnobs.shape || knobs.width != soloistKnobs.width || knobs.sub != soloistKnobs.sub || knobs.driveScale != soloistKnobs.driveScale)
         soloistAheadValid = false;
     soloistKnobs = knobs;
+    monoVoiceStale = true;
 }
 
 // The oscillators at the voice's phases, mixed and driven through tanh.
-float InstrumentEngine::soloistDrive (const Voice& voice) const
+inline float InstrumentEngine::soloistDrive (const Voice& voice) const
 {
     const auto& knobs = soloistKnobs;
     const double mainStep = voice.increments[0], subStep = voice.increments[1];
@@ -34,20 +35,19 @@ float InstrumentEngine::soloistDrive (const Voice& voice) const
     return static_cast<float> (tanhFromExp2x (std::exp ((sub * knobs.sub + main) * knobs.driveScale)));
 }
 
-float InstrumentEngine::renderSoloist()
+bool InstrumentEngine::deriveSoloistFrame (Voice& voice)
 {
-    auto& voice = voices[0];
-    if (! voice.sounding())
-        return 0.0f;
     const auto& knobs = soloistKnobs;
-
+    const double pitchBefore = voice.pitch;
     if (voice.pitch != voice.note) // a glide that has arrived would add 0
         voice.pitch += (voice.note - voice.pitch) * glideCoefficient;
     const double frequency = voiceFrequency (voice);
+    const float envelopeBefore = voice.envelope;
+    const int stageBefore = voice.stage;
     if (voice.stage == Sustain) // where a held note stays: the level follows the Sustain row
         voice.envelope = p[3];
     else if (! stepEnvelope (voice))
-        return 0.0f;
+        return false;
 
     double* steps = voice.increments; // main and sub oscillator, kept while the frequency holds
     if (frequency != voice.derivedFrequency)
@@ -57,19 +57,36 @@ float InstrumentEngine::renderSoloist()
         steps[1] = std::clamp (0.5 * frequency / sampleRate, 1e-7, 0.45);
         soloistAheadValid = false;
     }
-    // The drive stage's value was computed during the last frame when nothing it depends on has
-    // moved since: its exponential and division then run beside this frame's filter step instead
-    // of before it.
-    const float driven = soloistAheadValid ? soloistDrivenAhead : soloistDrive (voice);
-    advancePhase (voice.phase[0], steps[0]);
-    advancePhase (voice.phase[1], steps[1]);
-    soloistDrivenAhead = soloistDrive (voice);
-    soloistAheadValid = true;
+    if (! soloistAheadValid)
+    {
+        soloistDrivenAhead = soloistDrive (voice);
+        soloistAheadValid = true;
+    }
 
     const double cutoff = std::max (10.0, knobs.cutoff * voice.exp2Cache (static_cast<double> (voice.envelope) * knobs.filterEnvelope));
-    const float s = voice.filter.process (driven, cutoff, knobs.resonance, sampleRate);
+    voice.filter.tune (cutoff, knobs.resonance, sampleRate);
+    // Once the glide's and the envelope's steps leave them as they were (arrived, sustained, or
+    // brought to rest by rounding, as a long decay in float is), every following frame would
+    // derive the same values, until the next note event, bend or value change.
+    monoVoiceStale = voice.pitch != pitchBefore || voice.envelope != envelopeBefore || voice.stage != stageBefore;
+    return true;
+}
 
-    voice.time += knobs.frameSeconds;
+float InstrumentEngine::renderSoloist()
+{
+    auto& voice = voices[0];
+    if (! voice.sounding() || (monoVoiceStale && ! deriveSoloistFrame (voice)))
+        return 0.0f;
+
+    // The drive stage's value for this frame was computed during the last one (or on deriving
+    // anew): its exponential and division run beside this frame's filter step instead of before it.
+    const float driven = soloistDrivenAhead;
+    advancePhase (voice.phase[0], voice.increments[0]);
+    advancePhase (voice.phase[1], voice.increments[1]);
+    soloistDrivenAhead = soloistDrive (voice);
+    const float s = voice.filter.step (driven);
+
+    voice.time += soloistKnobs.frameSeconds;
     return 0.70710678f * (s * (voice.envelope * voice.velocity)); // centred: both pan gains are sqrt 0.5
 }
 
