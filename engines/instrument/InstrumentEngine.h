@@ -68,6 +68,8 @@ private:
     void startVoice (Voice& voice, int note, float velocity, int drumType);
     Voice& choosePolyphonicVoice (int note);
     void sanitise (const float* values);
+    // Sanitises the raw values into p and refreshes what is derived from them.
+    void takeValues (const float* raw);
     void refreshConstants();
     // One frame of the voice's envelope; false once its release has ended and freed the voice.
     // Inline: the voice loops call it for every sounding voice.
@@ -83,6 +85,7 @@ private:
         }
         return voice.frequency;
     }
+    void renderPolyphonicFrame (float& left, float& right);
     StereoSum renderVoices();
     VoiceSample renderVoice (Voice& voice, double frequency);
 
