@@ -346,10 +346,25 @@ VEK_FORCE_INLINE InstrumentEngine::StereoSum InstrumentEngine::renderVoices()
     return { sumLeft, sumRight };
 }
 
-// The LFO, the products' per-frame steps, the voices, the output smoothers and gain of every
-// product but the two with a frame path of their own.
-void InstrumentEngine::renderPolyphonicFrame (float& left, float& right)
+// The start of every product's frame: the values sanitised, the frame counted.
+VEK_FORCE_INLINE void InstrumentEngine::beginFrame (const float* values)
 {
+    sanitise (values);
+    ++frameCounter;
+}
+
+// Soloist and Thunderbox: a frame path of their own, centred.
+void InstrumentEngine::renderCentredFrame (float& left, float& right, const float* values)
+{
+    beginFrame (values);
+    left = right = (product == soloist ? renderSoloist() : renderThunderbox()) * outputGain;
+}
+
+// The LFO, the products' per-frame steps, the voices, the output smoothers and gain of every
+// other product.
+void InstrumentEngine::renderPolyphonicFrame (float& left, float& right, const float* values)
+{
+    beginFrame (values);
     const int rateRow = lfoRateRow (product);
     if (rateRow >= 0)
         advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
@@ -389,14 +404,11 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
     left = right = 0.0f;
     if (! prepared || descriptor.count == 0)
         return;
-    sanitise (values);
-    ++frameCounter;
-    switch (product)
-    {
-        case soloist: left = right = renderSoloist() * outputGain; break;
-        case thunderbox: left = right = renderThunderbox() * outputGain; break;
-        default: renderPolyphonicFrame (left, right); break;
-    }
+    // Each path begins the frame itself: only the one taken saves registers.
+    if (product == soloist || product == thunderbox)
+        renderCentredFrame (left, right, values);
+    else
+        renderPolyphonicFrame (left, right, values);
 }
 
 } // namespace veksuite

@@ -85,7 +85,9 @@ private:
         }
         return voice.frequency;
     }
-    void renderPolyphonicFrame (float& left, float& right);
+    void beginFrame (const float* values);
+    void renderCentredFrame (float& left, float& right, const float* values);
+    void renderPolyphonicFrame (float& left, float& right, const float* values);
     StereoSum renderVoices();
     VoiceSample renderVoice (Voice& voice, double frequency);
 
