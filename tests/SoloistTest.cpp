@@ -263,3 +263,33 @@ TEST (SoloistVoice, ANoteAtRestFollowsEveryEventAfterIt)
     }
     EXPECT_FALSE (rig.engine.voice (0).sounding());
 }
+
+TEST (SoloistVoice, OscillatorEdgesAreCorrectedAtEveryPitchAndWidth)
+{
+    // The step corrections are computed only near an edge; notes from very low to the highest
+    // frequency (increments from tiny to 0.44) with the narrowest and widest pulses must still
+    // sound as the model, whose every frame computes them all.
+    const struct
+    {
+        int note;
+        float width, bend;
+    } cases[] = { { 21, 0.1f, 0.0f }, { 48, 0.9f, 0.0f }, { 84, 0.1f, 0.0f }, { 108, 0.9f, 0.0f }, { 127, 0.5f, 48.0f } };
+    for (const auto& c : cases)
+    {
+        InstrumentRig rig (56);
+        SoloistModel model;
+        model.knobs["pulse"] = c.width;
+        for (auto& knob : model.knobs)
+            knob.second = static_cast<float> (knob.second);
+        rig.set ("pulse", c.width);
+        rig.engine.setPitchBend (c.bend);
+        model.bend = c.bend;
+        rig.engine.noteOn (c.note, 1.0f);
+        model.start (c.note, 1.0f);
+        const auto first = rig.render (30000);
+        double worst = 0.0;
+        for (int i = 0; i < 30000; ++i)
+            worst = std::max (worst, std::abs (rig.left[first + (std::size_t) i] - static_cast<double> (model.frame())));
+        EXPECT_LT (worst, 1e-6) << "note " << c.note << " width " << c.width;
+    }
+}

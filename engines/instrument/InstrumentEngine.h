@@ -177,7 +177,10 @@ private:
     // derives its increments anew).
     float soloistDrivenAhead = 0.0f;
     bool soloistAheadValid = false;
-    float soloistDrive (const Voice& voice) const;
+    // How many of the drive's next calls have phases clear of every edge (16 bits: it fits
+    // beside the flag above, leaving the members after it where they were).
+    std::uint16_t soloistClearSteps = 0;
+    float soloistDrive (const Voice& voice);
     // Glide, frequency, envelope, increments and cutoff of the frame; false once the voice ends.
     bool deriveSoloistFrame (Voice& voice);
 

@@ -21,15 +21,30 @@ void InstrumentEngine::deriveSoloistKnobs()
     monoVoiceStale = true;
 }
 
-// The oscillators at the voice's phases, mixed and driven through tanh.
-inline float InstrumentEngine::soloistDrive (const Voice& voice) const
+// The oscillators at the voice's phases, mixed and driven through tanh. Each call is for the
+// phases one step after the last call's, or follows a reset of soloistClearSteps.
+inline float InstrumentEngine::soloistDrive (const Voice& voice)
 {
     const auto& knobs = soloistKnobs;
     const double mainStep = voice.increments[0], subStep = voice.increments[1];
-    const double t = voice.phase[0];
-    const double saw = sawWave (t, mainStep);
-    const double main = saw + (pulseWave (t, mainStep, knobs.width) - saw) * knobs.shape;
-    const double sub = pulseWave (voice.phase[1], subStep, 0.5);
+    const double t = voice.phase[0], subT = voice.phase[1];
+    // The step corrections of the saw and pulse (at the wrap and the falling edge) and of the
+    // square, computed only near an edge: between edges, all are 0.
+    double wrap = 0.0, fall = 0.0, subWrap = 0.0, subFall = 0.0;
+    if (soloistClearSteps > 0)
+        --soloistClearSteps;
+    else
+    {
+        wrap = polyBlep (t, mainStep);
+        fall = polyBlep (fallingPhase (t, knobs.width), mainStep);
+        subWrap = polyBlep (subT, subStep);
+        subFall = polyBlep (fallingPhase (subT, 0.5), subStep);
+        soloistClearSteps = static_cast<std::uint16_t> (std::min ({ stepsClearOfEdges (t, mainStep, knobs.width), stepsClearOfEdges (subT, subStep, 0.5), 65535 }));
+    }
+    const double saw = 2.0 * t - 1.0 - wrap;
+    const double pulse = (t < knobs.width ? 1.0 : -1.0) + wrap - fall;
+    const double main = saw + (pulse - saw) * knobs.shape;
+    const double sub = (subT < 0.5 ? 1.0 : -1.0) + subWrap - subFall;
     // tanh of the mix times the drive, the mix's divisor and the drive folded into one factor
     // of the exponential's argument.
     return static_cast<float> (tanhFromExp2x (std::exp ((sub * knobs.sub + main) * knobs.driveScale)));
@@ -59,6 +74,7 @@ bool InstrumentEngine::deriveSoloistFrame (Voice& voice)
     }
     if (! soloistAheadValid)
     {
+        soloistClearSteps = 0; // new increments or knobs: the corrections' spacing anew
         soloistDrivenAhead = soloistDrive (voice);
         soloistAheadValid = true;
     }
