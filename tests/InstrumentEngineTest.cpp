@@ -1,8 +1,10 @@
 #include "support/InstrumentRig.h"
 #include "support/SignalAnalysis.h"
+#include "engines/instrument/SameRows.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -403,5 +405,28 @@ TEST (InstrumentVoices, PitchBendShiftsEveryVoiceAndIsClamped)
         const auto start = rig.render (40000);
         const double expected = 440.0 * std::exp2 ((45.0 + c.semitones - 69.0) / 12.0);
         EXPECT_NEAR (analysis::cents (analysis::measureFrequency (rig.left, start, expected, rig.rate), expected), 0.0, 0.1) << c.bend;
+    }
+}
+
+TEST (InstrumentVoices, AChangeInAnyRowIsNoticed)
+{
+    // The frame's "nothing moved" test compares groups of rows of fixed size for some counts and
+    // calls memcmp for others: every row of every count up to the engine's maximum must be seen,
+    // down to a single bit (a sign, the low mantissa bit), and no row past the count.
+    std::array<float, veksuite::maxParameters + 4> previous {}, raw {};
+    for (std::size_t row = 0; row < previous.size(); ++row)
+        previous[row] = 0.25f * static_cast<float> (row) - 1.0f;
+    for (int count = 1; count <= veksuite::maxParameters; ++count)
+    {
+        raw = previous;
+        raw[(std::size_t) count] = 99.0f; // past the last row
+        EXPECT_TRUE (veksuite::sameRows (raw.data(), previous.data(), count)) << count << " rows";
+        for (int row = 0; row < count; ++row)
+            for (const float changed : { -previous[(std::size_t) row], std::nextafter (previous[(std::size_t) row], 100.0f) })
+            {
+                raw = previous;
+                raw[(std::size_t) row] = changed;
+                EXPECT_FALSE (veksuite::sameRows (raw.data(), previous.data(), count)) << "row " << row << " of " << count;
+            }
     }
 }

@@ -229,3 +229,67 @@ TEST (SoloistVoice, ARestartedNoteSoundsAsOnAFreshEngine)
         EXPECT_EQ (again, fresh) << restart.how;
     }
 }
+
+TEST (SoloistVoice, ANoteAtRestFollowsEveryEventAfterIt)
+{
+    // Once its glide and envelope have come to rest, the voice stops deriving its frame values;
+    // each event here comes after such a rest and must still be heard as the model hears it.
+    InstrumentRig rig (56);
+    SoloistModel model;
+    for (auto& knob : model.knobs)
+        knob.second = static_cast<float> (knob.second);
+    const struct
+    {
+        const char* what;
+        void (*apply) (InstrumentRig&, SoloistModel&);
+        int frames;
+    } steps[] = {
+        { "C", [] (InstrumentRig& r, SoloistModel& m) { r.engine.noteOn (60, 0.9f), m.start (60, 0.9f); }, 60000 },
+        { "bend", [] (InstrumentRig& r, SoloistModel& m) { r.engine.setPitchBend (-1.5f), m.bend = -1.5; }, 4000 },
+        { "cutoff and no glide", [] (InstrumentRig& r, SoloistModel& m) { r.set ("cutoff", 700.0f).set ("glide", 0.0f), m.knobs["cutoff"] = 700.0, m.knobs["glide"] = 0.0; }, 4000 },
+        { "legato E", [] (InstrumentRig& r, SoloistModel& m) { r.engine.noteOn (64, 0.5f), m.note = 64, m.velocity = 0.5f; }, 4000 },
+        { "back to C", [] (InstrumentRig& r, SoloistModel& m) { r.engine.noteOff (64), m.note = 60, m.velocity = 0.9f; }, 4000 },
+        { "sustain", [] (InstrumentRig& r, SoloistModel& m) { r.set ("sustain", 0.4f), m.knobs["sustain"] = 0.4f; }, 40000 },
+        { "release", [] (InstrumentRig& r, SoloistModel& m) { r.engine.noteOff (60), m.stage = 4; }, 40000 },
+    };
+    for (const auto& step : steps)
+    {
+        step.apply (rig, model);
+        const auto first = rig.render (step.frames);
+        double worst = 0.0;
+        for (int i = 0; i < step.frames; ++i)
+            worst = std::max (worst, std::abs (rig.left[first + (std::size_t) i] - static_cast<double> (model.frame())));
+        EXPECT_LT (worst, 1e-6) << "after " << step.what;
+    }
+    EXPECT_FALSE (rig.engine.voice (0).sounding());
+}
+
+TEST (SoloistVoice, OscillatorEdgesAreCorrectedAtEveryPitchAndWidth)
+{
+    // The step corrections are computed only near an edge; notes from very low to the highest
+    // frequency (increments from tiny to 0.44) with the narrowest and widest pulses must still
+    // sound as the model, whose every frame computes them all.
+    const struct
+    {
+        int note;
+        float width, bend;
+    } cases[] = { { 21, 0.1f, 0.0f }, { 48, 0.9f, 0.0f }, { 84, 0.1f, 0.0f }, { 108, 0.9f, 0.0f }, { 127, 0.5f, 48.0f } };
+    for (const auto& c : cases)
+    {
+        InstrumentRig rig (56);
+        SoloistModel model;
+        model.knobs["pulse"] = c.width;
+        for (auto& knob : model.knobs)
+            knob.second = static_cast<float> (knob.second);
+        rig.set ("pulse", c.width);
+        rig.engine.setPitchBend (c.bend);
+        model.bend = c.bend;
+        rig.engine.noteOn (c.note, 1.0f);
+        model.start (c.note, 1.0f);
+        const auto first = rig.render (30000);
+        double worst = 0.0;
+        for (int i = 0; i < 30000; ++i)
+            worst = std::max (worst, std::abs (rig.left[first + (std::size_t) i] - static_cast<double> (model.frame())));
+        EXPECT_LT (worst, 1e-6) << "note " << c.note << " width " << c.width;
+    }
+}

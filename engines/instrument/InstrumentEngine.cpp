@@ -1,5 +1,6 @@
 #include "InstrumentEngine.h"
 #include "Oscillators.h"
+#include "SameRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +8,13 @@
 
 #if defined(_MSC_VER)
     #define VEK_FORCE_INLINE __forceinline
+    #define VEK_NO_INLINE __declspec (noinline)
 #elif defined(__GNUC__) || defined(__clang__)
     #define VEK_FORCE_INLINE __attribute__ ((always_inline)) inline
+    #define VEK_NO_INLINE __attribute__ ((noinline))
 #else
     #define VEK_FORCE_INLINE inline
+    #define VEK_NO_INLINE
 #endif
 
 namespace veksuite
@@ -129,6 +133,7 @@ void InstrumentEngine::noteOn (int note, float velocity)
 
     if (monophonic())
     {
+        monoVoiceStale = true;
         noteStamps[(std::size_t) note] = ++noteCounter;
         noteVelocities[(std::size_t) note] = velocity;
         auto& voice = voices[0];
@@ -167,6 +172,7 @@ void InstrumentEngine::noteOff (int note)
 
     if (monophonic())
     {
+        monoVoiceStale = true;
         noteStamps[(std::size_t) note] = 0;
         auto& voice = voices[0];
         if (voice.note != note)
@@ -210,17 +216,23 @@ void InstrumentEngine::setPitchBend (float semitones)
 {
     pitchBend = std::isfinite (semitones) ? std::clamp (static_cast<double> (semitones), -maxPitchBend, maxPitchBend) : 0.0;
     lanesStale = true; // the lanes' frequencies
+    monoVoiceStale = true;
 }
 
-void InstrumentEngine::sanitise (const float* values)
+// Inline in process(): the frame's only cost while nothing moved is the comparison.
+VEK_FORCE_INLINE void InstrumentEngine::sanitise (const float* values)
 {
     // Only when the raw values differ (bit for bit) from the previous frame's.
     const float* raw = values != nullptr ? values : fallbackValues.data();
-    const auto rowBytes = sizeof (float) * (std::size_t) descriptor.count;
-    if (! valuesStale && std::memcmp (raw, previousRaw.data(), rowBytes) == 0)
-        return;
+    if (valuesStale || ! sameRows (raw, previousRaw.data(), descriptor.count))
+        takeValues (raw);
+}
+
+// Out of line: inlined, its loop's registers would be saved and restored on every frame.
+VEK_NO_INLINE void InstrumentEngine::takeValues (const float* raw)
+{
     valuesStale = false;
-    std::memcpy (previousRaw.data(), raw, rowBytes);
+    std::memcpy (previousRaw.data(), raw, sizeof (float) * (std::size_t) descriptor.count);
     for (int row = 0; row < descriptor.count; ++row)
     {
         const auto& rowSpec = descriptor.specs[row];
@@ -334,14 +346,25 @@ VEK_FORCE_INLINE InstrumentEngine::StereoSum InstrumentEngine::renderVoices()
     return { sumLeft, sumRight };
 }
 
-void InstrumentEngine::process (float& left, float& right, const float* values)
+// The start of every product's frame: the values sanitised, the frame counted.
+VEK_FORCE_INLINE void InstrumentEngine::beginFrame (const float* values)
 {
-    left = right = 0.0f;
-    if (! prepared || descriptor.count == 0)
-        return;
     sanitise (values);
     ++frameCounter;
+}
 
+// Soloist and Thunderbox: a frame path of their own, centred.
+void InstrumentEngine::renderCentredFrame (float& left, float& right, const float* values)
+{
+    beginFrame (values);
+    left = right = (product == soloist ? renderSoloist() : renderThunderbox()) * outputGain;
+}
+
+// The LFO, the products' per-frame steps, the voices, the output smoothers and gain of every
+// other product.
+void InstrumentEngine::renderPolyphonicFrame (float& left, float& right, const float* values)
+{
+    beginFrame (values);
     const int rateRow = lfoRateRow (product);
     if (rateRow >= 0)
         advancePhase (lfoPhase, p[(std::size_t) rateRow] / sampleRate);
@@ -356,12 +379,6 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         case skyline: beginSkylineFrame(); break;
         case satinKeys: tremolo = static_cast<float> (1.0 - (0.5 * sineOf (lfoPhase) + 0.5) * p[9]); break;
         case chapel: beginChapelFrame(); break;
-        case soloist:
-            left = right = renderSoloist() * outputGain;
-            return;
-        case thunderbox:
-            left = right = renderThunderbox() * outputGain;
-            return;
         default: break;
     }
 
@@ -378,9 +395,20 @@ void InstrumentEngine::process (float& left, float& right, const float* values)
         sumLeft = smoother[0];
         sumRight = smoother[1];
     }
-
     left = sumLeft * outputGain;
     right = sumRight * outputGain;
+}
+
+void InstrumentEngine::process (float& left, float& right, const float* values)
+{
+    left = right = 0.0f;
+    if (! prepared || descriptor.count == 0)
+        return;
+    // Each path begins the frame itself: only the one taken saves registers.
+    if (product == soloist || product == thunderbox)
+        renderCentredFrame (left, right, values);
+    else
+        renderPolyphonicFrame (left, right, values);
 }
 
 } // namespace veksuite

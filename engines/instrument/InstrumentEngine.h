@@ -68,6 +68,8 @@ private:
     void startVoice (Voice& voice, int note, float velocity, int drumType);
     Voice& choosePolyphonicVoice (int note);
     void sanitise (const float* values);
+    // Sanitises the raw values into p and refreshes what is derived from them.
+    void takeValues (const float* raw);
     void refreshConstants();
     // One frame of the voice's envelope; false once its release has ended and freed the voice.
     // Inline: the voice loops call it for every sounding voice.
@@ -83,6 +85,9 @@ private:
         }
         return voice.frequency;
     }
+    void beginFrame (const float* values);
+    void renderCentredFrame (float& left, float& right, const float* values);
+    void renderPolyphonicFrame (float& left, float& right, const float* values);
     StereoSum renderVoices();
     VoiceSample renderVoice (Voice& voice, double frequency);
 
@@ -172,13 +177,23 @@ private:
     // derives its increments anew).
     float soloistDrivenAhead = 0.0f;
     bool soloistAheadValid = false;
-    float soloistDrive (const Voice& voice) const;
+    // How many of the drive's next calls have phases clear of every edge (16 bits: it fits
+    // beside the flag above, leaving the members after it where they were).
+    std::uint16_t soloistClearSteps = 0;
+    float soloistDrive (const Voice& voice);
+    // Glide, frequency, envelope, increments and cutoff of the frame; false once the voice ends.
+    bool deriveSoloistFrame (Voice& voice);
 
     // Thunderbox: kit pitch factor, decay scale and the noise low-pass coefficient; the drums'
     // oscillators and envelopes, packed again whenever a voice starts or stops.
     double kitPitch = 1.0, drumDecay = 1.0, noiseCoefficient = 0.0;
     DrumKit drumKit;
     bool voicesChanged = true;
+
+    // Set by note events, bends and value changes: the monophonic voice's frame values (glide,
+    // frequency, envelope stage, cutoff) may have moved. Soloist derives them again only then,
+    // until it finds them settled (sustained, glide arrived).
+    bool monoVoiceStale = true;
 
     // Satin Keys: tremolo gain of the current frame; each mode's decay rate and weight.
     float tremolo = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "Exponential.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -33,10 +34,28 @@ inline double sawWave (double t, double dt)
     return 2.0 * t - 1.0 - polyBlep (t, dt);
 }
 
+inline double fallingPhase (double t, double width)
+{
+    return t < width ? t - width + 1.0 : t - width; // frac (t - width)
+}
+
 inline double pulseWave (double t, double dt, double width)
 {
-    const double falling = t < width ? t - width + 1.0 : t - width; // frac (t - width)
+    const double falling = fallingPhase (t, width);
     return (t < width ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (falling, dt);
+}
+
+// How many of the next steps of a phase t by its increment dt stay clear of the corrections at
+// the wrap and at a falling edge `edge` (a pulse's width), where polyBlep is 0 for every wave on
+// the phase. Conservative by a step, so rounding in the advancing phase never reaches a
+// correction; 0 while t itself is within an increment past an edge.
+inline int stepsClearOfEdges (double t, double dt, double edge)
+{
+    const double ahead = t < edge ? edge - t : 1.0 - t;
+    const double behind = t < edge ? t : t - edge;
+    if (behind < dt)
+        return 0;
+    return std::max (0, static_cast<int> (ahead / dt) - 2);
 }
 
 // Advances a phase and wraps it into [0, 1); the floor is needed only for increments of a turn
