@@ -25,19 +25,29 @@ constexpr float kneeWidthDb = 12.0f;
 // near the largest float) would hold the reduction, and through the programme level stretch the
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
+
+// The gains and follower coefficients that follow the knobs, refreshed on frames whose values
+// moved. Kept out of line, so that the frame's values need not survive its library calls in
+// memory.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+void refreshKnobs (const float* p, double sampleRate, DecibelGain& drive, DecibelGain& balance, FollowerTimes& detector, FollowerTimes& programme,
+                   DecibelGain& output)
+{
+    drive.of (p[0]);
+    balance.of (p[3] * 0.5f);
+    detector.update (p[4], p[2], sampleRate);
+    programme.update (static_cast<float> (programmeAttackMs), 3.0f * p[2], sampleRate);
+    output.of (p[6]);
+}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
 {
     const float recovery = p[2];
     if (parametersMoved)
-    {
-        ospreyDrive.of (p[0]);
-        ospreyBalance.of (p[3] * 0.5f);
-        detectorTimes.update (p[4], recovery, sampleRate);
-        ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
-        outputLevel.of (p[6]);
-    }
+        refreshKnobs (p, sampleRate, ospreyDrive, ospreyBalance, detectorTimes, ospreyProgrammeTimes, outputLevel);
     const float drive = ospreyDrive.gain;
     const float balance = ospreyBalance.gain;
     const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
