@@ -1,4 +1,5 @@
 #include "engines/dynamics/DynamicsMath.h"
+#include "engines/dynamics/OspreyLevel.h"
 #include "engines/dynamics/OspreyRelease.h"
 #include "engines/dynamics/OspreyWarmth.h"
 #include "support/DynamicsProbe.h"
@@ -382,6 +383,35 @@ TEST (Osprey, WarmthKernelsAgreeBitForBitAndFollowTheLibraryTanh)
             worstError = std::max (worstError, static_cast<double> (std::fabs (got[lane] - expected[lane]) / scale));
     }
     EXPECT_LT (worstError, 8.0 * DBL_EPSILON); // relative to the inputs' scale
+}
+
+TEST (Osprey, DetectorLevelAndMuFollowTheirDefinitions)
+{
+    // Over every mean square the detector can hold (its 1e-24 floor to the 1e4 bound) and the
+    // Threshold's range: the level within 1e-10 dB of 10 log10 e, the power e^(-c) within 1e-10
+    // relative, and mu within half a float unit of exp(-max(o, 0) / 18) for the exact overshoot o,
+    // all in long double. (The float steps of the definition, o rounded to float and then a float
+    // exp, are up to a unit away.)
+    const long double c = 10.0L / (18.0L * logl (10.0L));
+    double worstLevel = 0.0, worstPower = 0.0, worstMuUlps = 0.0;
+    for (const float threshold : { -36.0f, -23.7f, -12.0f, -0.3f, 0.0f })
+        for (double meanSquare = 1e-24; meanSquare <= 1e4; meanSquare *= 1.0011)
+        {
+            const float e = static_cast<float> (meanSquare);
+            const auto detector = veksuite::ospreyDetector (e);
+            const long double level = 10.0L * log10l (e), overshoot = level - threshold;
+            worstLevel = std::max (worstLevel, static_cast<double> (std::fabs (detector.levelDb - level)));
+            worstPower = std::max (worstPower, static_cast<double> (std::fabs (detector.muPower / powl (e, -c) - 1.0L)));
+            const long double exact = expl (-std::max (overshoot, 0.0L) / 18.0L);
+            const float mu = veksuite::ospreyMu (detector, veksuite::ospreyThresholdFactor (threshold));
+            const float nearest = static_cast<float> (exact);
+            worstMuUlps = std::max (worstMuUlps, static_cast<double> (std::fabs (mu - exact) / (nearest - std::nextafter (nearest, 0.0f))));
+            if (overshoot <= 0.0L)
+                ASSERT_EQ (mu, 1.0f) << e << " " << threshold;
+        }
+    EXPECT_LT (worstLevel, 1e-10);
+    EXPECT_LT (worstPower, 1e-10);
+    EXPECT_LT (worstMuUlps, 0.51);
 }
 
 TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)

@@ -5,14 +5,18 @@
 namespace veksuite::detail
 {
 
+float GainLawTables::centreOf (int entry)
+{
+    return sameBits<float> (rangeStart + (std::uint32_t (entry) << 16) + (std::uint32_t (1) << 15));
+}
+
 GainLawTables::GainLawTables()
 {
     for (int i = 0; i < logEntries; ++i)
     {
         // The logarithm is taken of the rounded reciprocal actually used, so that only the
         // polynomial carries an error.
-        const float centre = sameBits<float> (rangeStart + (std::uint32_t (i) << 16) + (std::uint32_t (1) << 15));
-        inverseCentre[i] = 1.0 / static_cast<double> (centre);
+        inverseCentre[i] = 1.0 / static_cast<double> (centreOf (i));
         log2Centre[i] = -std::log2 (inverseCentre[i]);
     }
     for (int i = 0; i < powerEntries; ++i)

@@ -26,6 +26,8 @@ struct GainLawTables
     static constexpr std::uint32_t rangeStart = 0x3f3f8000u; // 0.748046875f
     static constexpr int logEntries = 128, powerEntries = 64;
     GainLawTables();
+    // The float at the centre of log entry i, whose reciprocal is inverseCentre[i].
+    static float centreOf (int entry);
     double inverseCentre[logEntries], log2Centre[logEntries], powerOfTwo[powerEntries];
 };
 extern const GainLawTables gainLawTables;
@@ -57,18 +59,33 @@ inline To sameBits (From value)
 // 5e-11 relative (and exact at powers of 2 when unit is 1). The reduction works on the float's own
 // bits, so no conversion waits in front of it. The unit scales the table value and the series'
 // coefficients, so it adds no step after the series.
-inline double logOfNormal (float x, double unit)
+//
+// The reduction x = 2^exponent z, with the table entry covering z and r = z / centre - 1
+// (|r| <= 1/256), is shared with callers that take another function of x from the same entry.
+struct LogReduction
+{
+    std::int32_t exponent;
+    std::uint32_t entry;
+    double r;
+};
+
+inline LogReduction reducedForLog (float x)
 {
     const auto bits = sameBits<std::uint32_t> (x);
     const std::uint32_t offset = bits - GainLawTables::rangeStart;
     const auto exponent = static_cast<std::int32_t> (offset) >> 23;
     const auto entry = (offset >> 16) & 127u;
     const double z = sameBits<float> (bits - (offset & 0xff800000u));
+    return { exponent, entry, z * gainLawTables.inverseCentre[entry] - 1.0 };
+}
+
+inline double logOfNormal (float x, double unit)
+{
+    const auto [exponent, entry, r] = reducedForLog (x);
     const double base = (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) * unit;
 
     // log2(1 + r) for |r| <= 1/256 by its Taylor series to r^4 (truncation below 5e-11 relative),
     // in pairs of terms so that the dependency chain stays short.
-    const double r = z * gainLawTables.inverseCentre[entry] - 1.0;
     const double c = 1.4426950408889634 * unit; // log2(e) in the result's unit
     const double low = r * (c + r * (-c / 2));
     const double high = c / 3 + r * (-c / 4);

@@ -1,6 +1,7 @@
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "Lanes.h"
+#include "OspreyLevel.h"
 #include "OspreyRelease.h"
 #include "OspreyWarmth.h"
 
@@ -24,19 +25,29 @@ constexpr float kneeWidthDb = 12.0f;
 // near the largest float) would hold the reduction, and through the programme level stretch the
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
+
+// The gains and follower coefficients that follow the knobs, refreshed on frames whose values
+// moved. Kept out of line, so that the frame's values need not survive its library calls in
+// memory.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+void refreshKnobs (const float* p, double sampleRate, DecibelGain& drive, DecibelGain& balance, FollowerTimes& detector, FollowerTimes& programme,
+                   DecibelGain& output)
+{
+    drive.of (p[0]);
+    balance.of (p[3] * 0.5f);
+    detector.update (p[4], p[2], sampleRate);
+    programme.update (static_cast<float> (programmeAttackMs), 3.0f * p[2], sampleRate);
+    output.of (p[6]);
+}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
 {
     const float recovery = p[2];
     if (parametersMoved)
-    {
-        ospreyDrive.of (p[0]);
-        ospreyBalance.of (p[3] * 0.5f);
-        detectorTimes.update (p[4], recovery, sampleRate);
-        ospreyProgrammeTimes.update (static_cast<float> (programmeAttackMs), 3.0f * recovery, sampleRate);
-        outputLevel.of (p[6]);
-    }
+        refreshKnobs (p, sampleRate, ospreyDrive, ospreyBalance, detectorTimes, ospreyProgrammeTimes, outputLevel);
     const float drive = ospreyDrive.gain;
     const float balance = ospreyBalance.gain;
     const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
@@ -47,11 +58,13 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float rms = std::sqrt (envelope[0]);
     envelope[1] = followEnvelope (envelope[1], rms, ospreyProgrammeTimes.attack, ospreyProgrammeTimes.release);
 
-    // The level is taken from the mean square itself (20 log10 of the root is 10 log10 of the
-    // square, floored at 1e-24 for the root's 1e-12): the square root stays off the gain's path,
-    // and the level differs only in float rounding.
-    const float overshoot = 0.5f * decibelsPerOctave * log2Of (std::max (envelope[0], 1e-24f)) - p[1];
-    const float mu = expOf (std::max (overshoot, 0.0f) * (-1.0f / 18.0f));
+    // The overshoot and mu from one reduction of the mean square (20 log10 of the root is 10 log10
+    // of the square, floored at 1e-24 for the root's 1e-12): mu = exp(threshold / 18) e^(-c) is
+    // a product of table values and a short series, so it waits for no logarithm and no
+    // exponential. Both differ from the float steps of their definitions only in float rounding.
+    const OspreyDetector detector = ospreyDetector (std::max (envelope[0], 1e-24f));
+    const float overshoot = static_cast<float> (detector.levelDb - p[1]);
+    const float mu = ospreyMu (detector, ospreyThresholdFactor (p[1]));
     const float ratio = (1.0f - mu) * 3.75f + 1.25f;
     const float target = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
 

@@ -26,17 +26,31 @@ VEK_LANES_INLINE CurvePoints doubledArguments (Lanes previous, Lanes y, double k
     return { limit ((previous + y) * k, -40.0, 40.0), limit (y * (2.0 * k), -40.0, 40.0) };
 }
 
-// The curve values (already divided by k) smoothed into z, the half-sample point first.
-VEK_LANES_INLINE Lanes smoothed (Lanes z, CurvePoints curve)
+// The two smoothing steps z + (m - z) a, then + (s - z) a, written out as one sum:
+// z (1 - a)^2 + m a (1 - a) + s a. The curve values tanh(v k) arrive undivided, since the weights
+// of m and s take the 1 / k, and the part of z is ready before the curve: after the tanh the
+// frame waits only for two multiplications and two additions.
+struct SmoothingWeights
 {
-    z = z + (curve.half - z) * warmthSmoothing;
-    return z + (curve.whole - z) * warmthSmoothing;
+    double ofZ, ofHalf, ofWhole;
+};
+
+VEK_LANES_INLINE SmoothingWeights smoothingWeights (double inverseK)
+{
+    constexpr double a = warmthSmoothing;
+    return { (1.0 - a) * (1.0 - a), a * (1.0 - a) * inverseK, a * inverseK };
+}
+
+VEK_LANES_INLINE Lanes smoothed (Lanes z, Lanes weightedHalf, Lanes weightedWhole, const SmoothingWeights& w)
+{
+    return z * w.ofZ + (weightedHalf + weightedWhole);
 }
 
 Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
     const CurvePoints at = doubledArguments (previous, y, k);
-    return smoothed (z, { tanhOfDoubled (at.half) * inverseK, tanhOfDoubled (at.whole) * inverseK });
+    const SmoothingWeights w = smoothingWeights (inverseK);
+    return smoothed (z, tanhOfDoubled (at.half) * w.ofHalf, tanhOfDoubled (at.whole) * w.ofWhole, w);
 }
 
 #if VEK_OSPREY_DISPATCH
@@ -66,8 +80,9 @@ VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k,
 {
     const CurvePoints at = doubledArguments (previous, y, k);
     const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
-    const Quad curve = detail::tanhOfDoubled (points) * inverseK;
-    return smoothed (z, { Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]) });
+    const SmoothingWeights w = smoothingWeights (inverseK);
+    const Quad curve = detail::tanhOfDoubled (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
+    return smoothed (z, Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]), w);
 }
 
 __attribute__ ((target ("avx2"))) Lanes warmthAvx2 (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
