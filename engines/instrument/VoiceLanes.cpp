@@ -67,6 +67,8 @@ void InstrumentEngine::refreshLanes()
                 deriveSatinKeysLane (lane, frequency);
         }
     }
+    if (product == satinKeys)
+        setSatinKeysGains();
     // A power of two, so that the mix below sums in pairs.
     lanesInUse = 0;
     while (lanesInUse < reach)
@@ -96,7 +98,7 @@ void InstrumentEngine::setLaneDecayRate (int decay, double rate)
     laneDecayRates[(std::size_t) decay] = rate;
     laneDecayFactors[(std::size_t) decay] = std::exp (-rate / sampleRate);
     for (int lane = 0; lane < laneCount; ++lane)
-        lanes.decay[decay][lane] = std::exp (-rate * lanes.time[lane]);
+        lanes.decay[decay][lane] = flushedDecay (std::exp (-rate * lanes.time[lane]));
 }
 
 void InstrumentEngine::stepEnvelopesInLanes()

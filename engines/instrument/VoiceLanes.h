@@ -32,8 +32,10 @@ struct alignas (64) VoiceLanes
     // the fundamental's phase and increment (the first of each).
     alignas (64) LaneValues phase[4] {}, increment[4] {}, feedback {};
     // Satin Keys: modes 1 to 3 each as a unit vector (cos, sin) and its per-frame turn; whether
-    // each of the four modes sounds.
+    // each of the four modes sounds, each mode's gain (its weight where it sounds, else 0) and the
+    // strike's (Tine x velocity x 2), which change only with the knobs and the notes.
     alignas (64) LaneValues modeCos[3] {}, modeSin[3] {}, stepCos[3] {}, stepSin[3] {}, audible[4] {};
+    alignas (64) LaneValues modeGain[4] {}, strikeGain {};
 };
 
 // The lowest lane whose bit is set in a non-zero set of lanes.
