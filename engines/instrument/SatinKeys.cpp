@@ -1,6 +1,7 @@
 #include "InstrumentEngine.h"
 #include "Oscillators.h"
 #include "VectorUnit.h"
+#include "engines/colour/ColourMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,10 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
     StereoSum mix {};
     const double frameSeconds = 1.0 / sampleRate;
     runOnVectorUnit ([&]() VEK_LANE_BODY {
-        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), tanh from e^(2 (drive + 1) sum).
-        const double twiceDrive = 2.0 * (p[10] + 1.0), level = 1.0 / (0.5 * p[10] + 1.0);
+        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), a signal saturated in single
+        // precision, so that sixteen lanes of it fill one register where doubles would need two.
+        const double drive = p[10] + 1.0;
+        const float level = static_cast<float> (1.0 / (0.5 * p[10] + 1.0));
         const double factors[5] = { laneDecayFactors[0], laneDecayFactors[1], laneDecayFactors[2], laneDecayFactors[3], laneDecayFactors[4] };
         const float tremoloGain = tremolo;
         const int count = lanesInUse;
@@ -75,7 +78,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
             v.phase[0][lane] = advancedPhase (v.phase[0][lane], v.increment[0][lane]);
             for (int i = 0; i < 3; ++i)
                 turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
-            const float y = static_cast<float> (tanhFromExp2x (exponential (twiceDrive * sum)) * level);
+            const float y = colour::tanhOf (static_cast<float> (drive * sum)) * level;
             v.sample[lane] = tremoloGain * y;
         }
         // Now and then: the turning vectors pulled back onto the unit circle, and decays long gone

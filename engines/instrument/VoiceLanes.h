@@ -36,6 +36,8 @@ struct alignas (64) VoiceLanes
     // strike's (Tine x velocity x 2), which change only with the knobs and the notes.
     alignas (64) LaneValues modeCos[3] {}, modeSin[3] {}, stepCos[3] {}, stepSin[3] {}, audible[4] {};
     alignas (64) LaneValues modeGain[4] {}, strikeGain {};
+    // The mix's panned samples, left and right, summed in place.
+    alignas (64) double mixed[2][laneCount] {};
 };
 
 // The lowest lane whose bit is set in a non-zero set of lanes.
@@ -58,9 +60,19 @@ struct LaneMix
     float left, right;
 };
 
+// Adds the upper half of the first 2 x width lanes to the lower half, in both channels. A width
+// known when compiling gives straight vector code, without the loops a running width needs.
+template <int width>
+VEK_LANE_BODY inline void foldLanes (double (&mixed)[2][laneCount])
+{
+    for (auto& channel : mixed)
+        for (int lane = 0; lane < width; ++lane)
+            channel[lane] += channel[lane + width];
+}
+
 VEK_LANE_BODY inline LaneMix mixLanes (VoiceLanes& v, int count, double frameSeconds)
 {
-    double mixed[2][laneCount];
+    auto& mixed = v.mixed;
     for (int lane = 0; lane < count; ++lane)
     {
         v.time[lane] += frameSeconds;
@@ -68,10 +80,14 @@ VEK_LANE_BODY inline LaneMix mixLanes (VoiceLanes& v, int count, double frameSec
         mixed[0][lane] = static_cast<float> (v.panLeft[lane] * s);
         mixed[1][lane] = static_cast<float> (v.panRight[lane] * s);
     }
-    for (int width = count / 2; width > 0; width /= 2)
-        for (int lane = 0; lane < width; ++lane)
-            for (auto& channel : mixed)
-                channel[lane] += channel[lane + width];
+    switch (count)
+    {
+        case 16: foldLanes<8> (mixed); [[fallthrough]];
+        case 8: foldLanes<4> (mixed); [[fallthrough]];
+        case 4: foldLanes<2> (mixed); [[fallthrough]];
+        case 2: foldLanes<1> (mixed); break;
+        default: break;
+    }
     return { static_cast<float> (mixed[0][0]), static_cast<float> (mixed[1][0]) };
 }
 
