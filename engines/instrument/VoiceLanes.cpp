@@ -51,7 +51,7 @@ void InstrumentEngine::refreshLanes()
         lanes.envelope[lane] = 0.0f;
         if (! voice.sounding())
         {
-            lanes.gain[lane] = 0.0;
+            lanes.gain[lane] = 0.0f;
             continue;
         }
         lanes.velocity[lane] = voice.velocity;
@@ -153,7 +153,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
         auto& voice = voices[(std::size_t) lane];
         if (! stepEnvelope (voice))
         {
-            lanes.gain[lane] = 0.0; // the voice is free from now on
+            lanes.gain[lane] = 0.0f; // the voice is free from now on
             lanesStale = true;
             continue;
         }

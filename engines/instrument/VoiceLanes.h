@@ -16,11 +16,14 @@ namespace veksuite
 
 constexpr int laneCount = 16;
 using LaneValues = double[laneCount];
+using LaneSignals = float[laneCount];
 
 struct alignas (64) VoiceLanes
 {
-    // Velocity, seconds since the start, pan gains, this frame's envelope x velocity and sample.
-    alignas (64) LaneValues velocity {}, time {}, panLeft {}, panRight {}, gain {}, sample {};
+    // Velocity and seconds since the start; the pan gains, this frame's envelope x velocity and
+    // sample, all single-precision signals, so that the mix takes sixteen lanes to a register.
+    alignas (64) LaneValues velocity {}, time {};
+    alignas (64) LaneSignals panLeft {}, panRight {}, gain {}, sample {};
     // The envelope stage a lane steps, Decay or Sustain, and then its value; any other stage (or
     // a free lane) is the voice's own to step.
     alignas (64) std::int32_t stage[laneCount] {};
@@ -76,9 +79,9 @@ VEK_LANE_BODY inline LaneMix mixLanes (VoiceLanes& v, int count, double frameSec
     for (int lane = 0; lane < count; ++lane)
     {
         v.time[lane] += frameSeconds;
-        const float s = static_cast<float> (static_cast<float> (v.sample[lane]) * v.gain[lane]);
-        mixed[0][lane] = static_cast<float> (v.panLeft[lane] * s);
-        mixed[1][lane] = static_cast<float> (v.panRight[lane] * s);
+        const float s = v.sample[lane] * v.gain[lane];
+        mixed[0][lane] = v.panLeft[lane] * s;
+        mixed[1][lane] = v.panRight[lane] * s;
     }
     switch (count)
     {
