@@ -79,7 +79,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
             for (int i = 0; i < 3; ++i)
                 turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
             const float y = colour::tanhOf (static_cast<float> (drive * sum)) * level;
-            v.sample[lane] = tremoloGain * y;
+            mixLane (v, lane, tremoloGain * y, frameSeconds);
         }
         // Now and then: the turning vectors pulled back onto the unit circle, and decays long gone
         // set to 0. In 1024 frames a decay falls at most e^-82 (Decay 0.01 s at 8 kHz), so one
@@ -93,7 +93,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
                 for (int lane = 0; lane < count; ++lane)
                     decay[lane] = flushedDecay (decay[lane]);
         }
-        mix = mixLanes (v, count, frameSeconds);
+        mix = sumLanes (v, count);
     });
     return mix;
 }
