@@ -56,8 +56,9 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
     StereoSum mix {};
     const double frameSeconds = 1.0 / sampleRate;
     runOnVectorUnit ([&]() VEK_LANE_BODY {
-        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), a signal saturated in single
-        // precision, so that sixteen lanes of it fill one register where doubles would need two.
+        // The pickup: tanh ((drive + 1) x sum) / (0.5 drive + 1), a single-precision signal. Its
+        // tanh is the Colour family's rational one, which rounds to within an ulp of the exact
+        // value as a float: a short chain without an exponential.
         const double drive = p[10] + 1.0;
         const float level = static_cast<float> (1.0 / (0.5 * p[10] + 1.0));
         const double factors[5] = { laneDecayFactors[0], laneDecayFactors[1], laneDecayFactors[2], laneDecayFactors[3], laneDecayFactors[4] };
@@ -78,7 +79,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSatinKeysLanes()
             v.phase[0][lane] = advancedPhase (v.phase[0][lane], v.increment[0][lane]);
             for (int i = 0; i < 3; ++i)
                 turn (v.modeCos[i][lane], v.modeSin[i][lane], v.stepCos[i][lane], v.stepSin[i][lane]);
-            const float y = colour::tanhOf (static_cast<float> (drive * sum)) * level;
+            const float y = static_cast<float> (colour::tanhRational (drive * sum)) * level;
             mixLane (v, lane, tremoloGain * y, frameSeconds);
         }
         // Now and then: the turning vectors pulled back onto the unit circle, and decays long gone
