@@ -94,7 +94,7 @@ VEK_LANE_BODY inline double sumInPairs (const double* values)
 // Both channels of the first count lanes; count is a power of two up to laneCount.
 VEK_LANE_BODY inline LaneMix sumLanes (const VoiceLanes& v, int count)
 {
-    auto sum = [&] (const double* channel) VEK_LANE_BODY {
+    auto sum = [&] (const double* channel) {
         switch (count)
         {
             case 16: return sumInPairs<16> (channel);
