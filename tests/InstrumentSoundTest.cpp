@@ -488,29 +488,23 @@ TEST (InstrumentSound, PolyBlepSawAliasesFarLessThanANaiveSaw)
     EXPECT_GT (improvement, 10.0);
 }
 
-TEST (InstrumentPrimitives, ExponentialSineAndTanhMatchTheLibraryInDoublePrecision)
+TEST (InstrumentPrimitives, SineAndTanhMatchTheLibraryInDoublePrecision)
 {
     // Over the arguments the instruments reach: the pickup's and drives' tanh up to +-60, the
     // operators' sines at any phase with offsets up to +-20 radians (index 8, feedback 2 and a
-    // strike of 2), the exponential over its whole range, +-700.
-    double worstExpUlps = 0.0, worstSine = 0.0, worstTanh = 0.0;
+    // strike of 2).
+    double worstSine = 0.0, worstTanh = 0.0;
     for (int i = 0; i <= 1000000; ++i)
     {
-        const double x = -699.9 + 1399.8 * i / 1000000.0 + 1e-7 * (i % 7);
-        const double reference = std::exp (x);
-        worstExpUlps = std::max (worstExpUlps, std::abs (veksuite::exponential (x) - reference) / (std::nextafter (reference, INFINITY) - reference));
-
         const double turns = std::fmod (i * 0.6180339887498949, 1.0), offset = -20.0 + 40.0 * ((i * 7919LL) % 1000003) / 1000003.0;
         worstSine = std::max (worstSine, std::abs (veksuite::sineOf (turns, offset) - std::sin (6.283185307179586 * turns + offset)));
 
         const double y = -60.0 + 120.0 * i / 1000000.0;
         worstTanh = std::max (worstTanh, std::abs (veksuite::saturate (y) - std::tanh (y)));
     }
-    std::printf ("largest errors: exponential %.2f ulp, sine %.2e, tanh %.2e\n", worstExpUlps, worstSine, worstTanh);
-    EXPECT_LE (worstExpUlps, 2.0);
+    std::printf ("largest errors: sine %.2e, tanh %.2e\n", worstSine, worstTanh);
     EXPECT_LT (worstSine, 1e-11);
     EXPECT_LT (worstTanh, 1e-15);
-    EXPECT_EQ (veksuite::exponential (0.0), 1.0);
     EXPECT_EQ (veksuite::saturate (1000.0), 1.0);
     EXPECT_EQ (veksuite::saturate (-1000.0), -1.0);
 }

@@ -275,6 +275,7 @@ void InstrumentEngine::refreshConstants()
                 setLaneDecayRate (i, modeRates[(std::size_t) i]);
             }
             setLaneDecayRate (4, 6.0); // the strike
+            setSatinKeysGains();
             break;
         case soloist: deriveSoloistKnobs(); break;
         case chapel: refreshDrawbarGains(); break;

@@ -110,6 +110,7 @@ private:
     void beginSkylineFrame();
     VoiceSample renderSkyline (Voice& voice, double frequency);
     void deriveSatinKeysLane (int lane, double frequency);
+    void setSatinKeysGains();
     StereoSum renderSatinKeysLanes();
     void refreshDrawbarGains();
     void beginChapelFrame();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Exponential.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -121,8 +119,8 @@ inline double tanhFromExp2x (double exp2x)
     return 1.0 - 2.0 / (exp2x + 1.0);
 }
 
-// A single voice takes the library's exponential: inside a voice's chain of dependent steps its
-// latency is the shorter. Loops over lanes take the own exponential, which vectorises.
+// Through the library's exponential: inside a voice's chain of dependent steps its latency is
+// the shortest.
 inline double saturate (double x)
 {
     return tanhFromExp2x (std::exp (2.0 * x));

@@ -31,13 +31,19 @@ inline bool reachedSustain (float envelope, float sustain)
     return std::abs (envelope - sustain) < 1e-5f;
 }
 
+// A decaying value long gone becomes 0 rather than denormal.
+inline double flushedDecay (double value)
+{
+    return value < 1e-200 ? 0.0 : value;
+}
+
 // exp (-rate x t) for a voice's time t, stepped by one multiplication per frame while the rate
 // stays the same; a new rate restarts it from the exponential itself.
-// Returns the value and steps it by the factor; a value long gone becomes 0 rather than denormal.
+// Returns the value and steps it by the factor.
 inline double stepDecay (double& value, double factor)
 {
-    const double current = value, next = value * factor;
-    value = next < 1e-200 ? 0.0 : next;
+    const double current = value;
+    value = flushedDecay (value * factor);
     return current;
 }
 

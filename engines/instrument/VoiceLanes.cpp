@@ -51,7 +51,7 @@ void InstrumentEngine::refreshLanes()
         lanes.envelope[lane] = 0.0f;
         if (! voice.sounding())
         {
-            lanes.gain[lane] = 0.0;
+            lanes.gain[lane] = 0.0f;
             continue;
         }
         lanes.velocity[lane] = voice.velocity;
@@ -67,6 +67,8 @@ void InstrumentEngine::refreshLanes()
                 deriveSatinKeysLane (lane, frequency);
         }
     }
+    if (product == satinKeys)
+        setSatinKeysGains();
     // A power of two, so that the mix below sums in pairs.
     lanesInUse = 0;
     while (lanesInUse < reach)
@@ -96,7 +98,7 @@ void InstrumentEngine::setLaneDecayRate (int decay, double rate)
     laneDecayRates[(std::size_t) decay] = rate;
     laneDecayFactors[(std::size_t) decay] = std::exp (-rate / sampleRate);
     for (int lane = 0; lane < laneCount; ++lane)
-        lanes.decay[decay][lane] = std::exp (-rate * lanes.time[lane]);
+        lanes.decay[decay][lane] = flushedDecay (std::exp (-rate * lanes.time[lane]));
 }
 
 void InstrumentEngine::stepEnvelopesInLanes()
@@ -151,7 +153,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderLanes()
         auto& voice = voices[(std::size_t) lane];
         if (! stepEnvelope (voice))
         {
-            lanes.gain[lane] = 0.0; // the voice is free from now on
+            lanes.gain[lane] = 0.0f; // the voice is free from now on
             lanesStale = true;
             continue;
         }
