@@ -81,18 +81,14 @@ inline double logOfPositive (float x, double unit)
     return x >= 1.17549435e-38f ? logOfNormal (x, unit) : logOfNormal (x * 16777216.0f, unit) - 24.0 * unit;
 }
 
-// 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),
-// the exponent limited to +-1000 so the result stays a normal double (NaN counts as +1000).
-inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
+// 2^(y / 64) for y in 64ths of an octave, |y| <= 64000 (the result is then a normal double).
+// A caller that has its exponent in this unit already (a gain law with its constants folded in)
+// saves exp2OfFinite's limit and scaling on its chain.
+inline double exp2OfSixtyFourths (double y)
 {
-    const double limit = 1000.0 / octavesPerUnit;
-    x = x < limit ? x : limit;
-    x = x > -limit ? x : -limit;
-    // In 64ths of an octave, y = x (64 octavesPerUnit) = n + r with n = round(y) in the low
-    // mantissa bits of shifted (1.5 x 2^52 moves them there) and |r| <= 1/2 exact, so
-    // 2^(y / 64) = 2^(n >> 6) 2^((n & 63) / 64) 2^(r / 64).
+    // y = n + r with n = round(y) in the low mantissa bits of shifted (1.5 x 2^52 moves them
+    // there) and |r| <= 1/2 exact, so 2^(y / 64) = 2^(n >> 6) 2^((n & 63) / 64) 2^(r / 64).
     constexpr double shifter = 6755399441055744.0;
-    const double y = x * (64.0 * octavesPerUnit);
     const double shifted = y + shifter;
     const double r = y - (shifted - shifter);
     const auto n = sameBits<std::uint64_t> (shifted) - sameBits<std::uint64_t> (shifter);
@@ -106,6 +102,16 @@ inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
     const double table = gainLawTables.powerOfTwo[n & 63];
     const double scaled = sameBits<double> (sameBits<std::uint64_t> (table) + ((n << 46) & 0xfff0000000000000ull));
     return scaled * p;
+}
+
+// 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),
+// the exponent limited to +-1000 so the result stays a normal double (NaN counts as +1000).
+inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
+{
+    const double limit = 1000.0 / octavesPerUnit;
+    x = x < limit ? x : limit;
+    x = x > -limit ? x : -limit;
+    return exp2OfSixtyFourths (x * (64.0 * octavesPerUnit));
 }
 } // namespace detail
 
@@ -127,17 +133,20 @@ inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite
 // relative, with no division and a short dependent chain. It is evaluated at |x| and given the
 // sign of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1. The lanes hold
 // the result before any rounding to float, for a caller that scales it first.
-inline Lanes tanhInLanes (Lanes arguments)
+//
+// This form takes the arguments already counted in 32nds (32 x), for a caller that can fold the
+// factor into a gain it computes anyway; tanhInLanes below takes x itself. Both give the same bits
+// (the factor 32 is exact).
+inline Lanes tanhInLanesOfThirtySeconds (Lanes scaledArguments)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128d x = arguments.v;
+    const __m128d x = scaledArguments.v;
     const __m128d signBit = _mm_set1_pd (-0.0);
-    const __m128d a = _mm_min_pd (_mm_andnot_pd (signBit, x), _mm_set1_pd (detail::TanhTable::largest));
+    const __m128d scaled = _mm_min_pd (_mm_andnot_pd (signBit, x), _mm_set1_pd (detail::TanhTable::largest * detail::TanhTable::pointsPerUnit));
 
     // k = round(32 a) in the low mantissa bits of rounded (1.5 x 2^52 moves them there), and the
     // offset from k / 32 counted in 32nds, d = 32 a - k, exact.
     const __m128d shifter = _mm_set1_pd (6755399441055744.0);
-    const __m128d scaled = _mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit));
     const __m128d rounded = _mm_add_pd (scaled, shifter);
     const Lanes d (_mm_sub_pd (scaled, _mm_sub_pd (rounded, shifter)));
     constexpr int rowShift = detail::TanhTable::rowBytesLog2;
@@ -152,8 +161,13 @@ inline Lanes tanhInLanes (Lanes arguments)
     const Lanes value = (coefficient (0) + coefficient (1) * d) + d2 * ((coefficient (2) + coefficient (3) * d) + d2 * (coefficient (4) + coefficient (5) * d));
     return Lanes (_mm_or_pd (value.v, _mm_and_pd (signBit, x)));
 #else
-    return { std::tanh (arguments.first()), std::tanh (arguments.second()) };
+    return { std::tanh (scaledArguments.first() / detail::TanhTable::pointsPerUnit), std::tanh (scaledArguments.second() / detail::TanhTable::pointsPerUnit) };
 #endif
+}
+
+inline Lanes tanhInLanes (Lanes arguments)
+{
+    return tanhInLanesOfThirtySeconds (arguments * detail::TanhTable::pointsPerUnit);
 }
 
 // The same for two float arguments.
