@@ -53,26 +53,54 @@ inline To sameBits (From value)
     return result;
 }
 
-// log2 of a positive normal float times unit (1 for log2, log10(2) for log10), accurate to about
-// 5e-11 relative (and exact at powers of 2 when unit is 1). The reduction works on the float's own
-// bits, so no conversion waits in front of it. The unit scales the table value and the series'
-// coefficients, so it adds no step after the series.
-inline double logOfNormal (float x, double unit)
+// A positive normal float x as 2^octaves (1 + r): octaves is its exponent plus the logarithm of the
+// table centre nearest its mantissa, and |r| <= 1/256. Its log2 is octaves + log2(1 + r), and a
+// power x^q is 2^(q octaves) (1 + r)^q, whose first factor waits only for the float's bits and a
+// table, not for a series. The reduction works on the float's own bits, so no conversion waits
+// in front of it.
+struct NearCentre
+{
+    double octaves, r;
+};
+
+inline NearCentre nearCentreOf (float x)
 {
     const auto bits = sameBits<std::uint32_t> (x);
     const std::uint32_t offset = bits - GainLawTables::rangeStart;
     const auto exponent = static_cast<std::int32_t> (offset) >> 23;
     const auto entry = (offset >> 16) & 127u;
     const double z = sameBits<float> (bits - (offset & 0xff800000u));
-    const double base = (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) * unit;
+    return { static_cast<double> (exponent) + gainLawTables.log2Centre[entry], z * gainLawTables.inverseCentre[entry] - 1.0 };
+}
+
+// log2 x times unit (1 for log2, log10(2) for log10) from its split, accurate to about 5e-11
+// relative (and exact at powers of 2 when unit is 1). The unit scales the table value and the
+// series' coefficients, so it adds no step after the series.
+inline double logOfNearCentre (NearCentre split, double unit)
+{
+    const double base = split.octaves * unit;
 
     // log2(1 + r) for |r| <= 1/256 by its Taylor series to r^4 (truncation below 5e-11 relative),
     // in pairs of terms so that the dependency chain stays short.
-    const double r = z * gainLawTables.inverseCentre[entry] - 1.0;
+    const double r = split.r;
     const double c = 1.4426950408889634 * unit; // log2(e) in the result's unit
     const double low = r * (c + r * (-c / 2));
     const double high = c / 3 + r * (-c / 4);
     return (base + low) + (r * r) * r * high;
+}
+
+// log2 of a positive normal float times unit.
+inline double logOfNormal (float x, double unit)
+{
+    return logOfNearCentre (nearCentreOf (x), unit);
+}
+
+// (1 + r)^q for |r| <= 1/256 and |q| <= 1, by the binomial series to r^3 (truncation below
+// 3e-10 relative): the second factor of a power from nearCentreOf.
+inline double onePlusToThe (double r, double q)
+{
+    const double c2 = q * (q - 1.0) * 0.5, c3 = c2 * (q - 2.0) * (1.0 / 3.0);
+    return (1.0 + q * r) + (r * r) * (c2 + c3 * r);
 }
 
 // The same for any positive finite float: a subnormal one is moved into the normal range first.
