@@ -50,6 +50,16 @@ struct SectionPair
         z2 = z[1];
         return y;
     }
+
+    // The same sample returning the output times gain, formed beside the output from the scaled
+    // coefficient and state (within double rounding of gain y), so the gain adds no step after the
+    // filter on the signal's path.
+    Lanes filter (Lanes x, Lanes gain)
+    {
+        const Lanes scaled = (gain * b0) * x + gain * z1;
+        filter (x);
+        return scaled;
+    }
 };
 
 } // namespace veksuite
