@@ -510,6 +510,45 @@ TEST (DynamicsFrame, StillKnobsSoundExactlyAsKnobsMovedEveryFrame)
     }
 }
 
+TEST (DynamicsFrame, AfterPrepareEverySectionIsDesignedEvenWhenOnlyOneRowMoves)
+{
+    // prepare() resets the filter sections, so the first frame after it must design all of them,
+    // also when only one row differs from the values the engine saw before: the engine then
+    // sounds exactly as a fresh one given the new values.
+    for (int product = 2; product <= 20; ++product)
+    {
+        const auto descriptor = buildDynamicsDescriptor (product);
+        std::vector<float> before ((std::size_t) descriptor.count), after;
+        for (int row = 0; row < descriptor.count; ++row)
+        {
+            const auto& spec = descriptor.specs[row];
+            before[(std::size_t) row] = spec.minimum + 0.3f * (spec.maximum - spec.minimum);
+        }
+        after = before;
+        after[0] = descriptor.specs[0].minimum + 0.6f * (descriptor.specs[0].maximum - descriptor.specs[0].minimum);
+
+        DynamicsEngine reused (product), fresh (product);
+        reused.prepare (48000.0, 512);
+        for (int i = 0; i < 100; ++i)
+        {
+            float left = 0.1f, right = -0.1f;
+            reused.process (left, right, before.data());
+        }
+        reused.prepare (48000.0, 512);
+        fresh.prepare (48000.0, 512);
+        Programme programme (48000.0, 5);
+        for (int i = 0; i < 4800; ++i)
+        {
+            const auto frame = programme.next();
+            float reusedLeft = frame.left, reusedRight = frame.right, freshLeft = frame.left, freshRight = frame.right;
+            reused.process (reusedLeft, reusedRight, after.data());
+            fresh.process (freshLeft, freshRight, after.data());
+            ASSERT_EQ (bits (reusedLeft), bits (freshLeft)) << "product " << product << " frame " << i;
+            ASSERT_EQ (bits (reusedRight), bits (freshRight)) << "product " << product << " frame " << i;
+        }
+    }
+}
+
 TEST (DynamicsFrame, OnlyMovedRowsAreSanitisedAgainAndEachTakesEffect)
 {
     // Mosaic has 13 rows, so its last rows are compared in a group that overlaps the one before.

@@ -135,7 +135,7 @@ void DynamicsEngine::takeMovedRows (const float* raw, std::uint32_t moved)
             previousRawValues[(std::size_t) row] = raw[row];
             parameterSlots[(std::size_t) row] = std::isfinite (raw[row]) ? std::clamp (raw[row], rowSpec.minimum, rowSpec.maximum) : rowSpec.defaultValue;
         }
-    movedRows = moved;
+    movedRows |= moved; // after prepare every row counts as moved, not only these
     parametersMoved = true;
 }
 
