@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -475,6 +476,107 @@ TEST (Shrike, QuietInputGetsTheAutomaticMakeUp)
         const auto steady = playSteady (engine, values, Tone::Dc, -70.0, 0.5);
         EXPECT_EQ (steady.reductionDb, 0.0);
         EXPECT_NEAR (steady.gainDb[0], crush * 0.24, 0.01) << crush;
+    }
+}
+
+namespace
+{
+// Shrike written out from its definition: the envelope step by step in float (as defined), the
+// gain law, curve, cookbook low-pass and blend in long double.
+class ShrikeModel
+{
+public:
+    ShrikeModel (const std::vector<float>& values, double sampleRate)
+        : crush (values[0]), attack (coefficient (values[1], sampleRate)), release (coefficient (values[2], sampleRate)),
+          blend (values[3] * 0.01f), outputGain (powl (10.0L, values[5] / 20.0L))
+    {
+        const long double f = std::min (std::max (5.0L, static_cast<long double> (values[4])), 0.45L * sampleRate);
+        const long double w0 = 2.0L * 3.141592653589793238462643383279L * f / sampleRate, c = cosl (w0), alpha = sinl (w0) / (2.0L * 0.707L);
+        const long double a0 = 1.0L + alpha;
+        b0 = b2 = (1.0L - c) / 2.0L / a0;
+        b1 = (1.0L - c) / a0;
+        a1 = -2.0L * c / a0;
+        a2 = (1.0L - alpha) / a0;
+    }
+
+    // One frame: the output pair and the reduction in dB.
+    std::array<long double, 3> next (float left, float right)
+    {
+        const float peak = std::max (std::fabs (left), std::fabs (right));
+        envelope += (peak > envelope ? attack : release) * (peak - envelope);
+        envelope = std::fabs (envelope) < 1e-25f ? 0.0f : envelope;
+
+        const long double level = 20.0L * log10l (std::max (envelope, 1e-12f));
+        const long double overshoot = level - (-12.0L - crush * 0.36L), slope = 1.0L - 1.0L / (crush * 0.36L + 4.0L);
+        long double reduction = 0.0L;
+        if (overshoot >= 1.5L)
+            reduction = slope * overshoot;
+        else if (overshoot > -1.5L)
+            reduction = slope * (overshoot + 1.5L) * (overshoot + 1.5L) / 6.0L;
+        const long double g = powl (10.0L, (crush * 0.24L - reduction) / 20.0L);
+
+        std::array<long double, 3> result { 0.0L, 0.0L, reduction };
+        const float inputs[2] = { left, right };
+        for (int c = 0; c < 2; ++c)
+        {
+            const long double y = tanhl (1.5L * g * inputs[c]) / 1.5L;
+            const long double filtered = b0 * y + z1[c];
+            z1[c] = b1 * y - a1 * filtered + z2[c];
+            z2[c] = b2 * y - a2 * filtered;
+            result[(std::size_t) c] = inputs[c] + (filtered * outputGain - inputs[c]) * blend;
+        }
+        return result;
+    }
+
+private:
+    static float coefficient (float ms, double sampleRate)
+    {
+        return static_cast<float> (-std::expm1 (-1.0 / (std::max (static_cast<double> (ms), 0.001) * sampleRate * 0.001)));
+    }
+
+    float crush, attack, release, blend;
+    long double outputGain, b0, b1, b2, a1, a2;
+    float envelope = 0.0f;
+    long double z1[2] = {}, z2[2] = {};
+};
+} // namespace
+
+TEST (Shrike, FollowsItsDefinitionFrameByFrame)
+{
+    // Bursts decaying through the knee, a sweep, silence and more, at settings across the knobs'
+    // ranges. Every output sample is within a few float roundings of the exact value, counted on
+    // the input and on the output's recent peak (the filter carries earlier samples' roundings),
+    // and the meter within a few units in the last place of a level (2e-5 dB).
+    const std::vector<std::vector<float>> settings {
+        { 0, 0.1f, 50, 100, 18000, 0 },
+        { 60, 3, 250, 100, 8000, -6 },
+        { 100, 0.5f, 30, 40, 2000, 12 },
+        { 35, 10, 1000, 75, 500, 3 },
+    };
+    const long double roundings = 8.0L * FLT_EPSILON / 2.0L;
+    for (const auto& values : settings)
+    {
+        auto engine = prepared (shrike);
+        ShrikeModel model (values, rate);
+        Programme programme (rate, 9);
+        long double worstSample = 0.0L, worstReduction = 0.0L, recentPeak[2] = {};
+        for (int i = 0; i < 3 * 48000; ++i)
+        {
+            const auto frame = programme.next();
+            float left = frame.left, right = frame.right;
+            engine.process (left, right, values.data());
+            const auto expected = model.next (frame.left, frame.right);
+            const float outputs[2] = { left, right }, inputs[2] = { frame.left, frame.right };
+            for (int c = 0; c < 2; ++c)
+            {
+                recentPeak[c] = std::max (std::fabs (expected[(std::size_t) c]), recentPeak[c] * 0.999L);
+                const long double bound = (std::fabs (inputs[c]) + recentPeak[c]) * roundings + 1e-20L;
+                worstSample = std::max (worstSample, std::fabs (outputs[c] - expected[(std::size_t) c]) / bound);
+            }
+            worstReduction = std::max (worstReduction, std::fabs (engine.gainReduction() - expected[2]));
+        }
+        EXPECT_LE (worstSample, 1.0L) << "crush " << values[0];
+        EXPECT_LE (worstReduction, 2e-5L) << "crush " << values[0];
     }
 }
 

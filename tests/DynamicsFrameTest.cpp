@@ -348,6 +348,30 @@ TEST (GainLawConversions, ModeratePowerOfTenIsPowerOfTenToTheBit)
         ASSERT_EQ (bits (pow10OfModerate (floatOfBits (pattern))), bits (pow10Of (floatOfBits (pattern)))) << floatOfBits (pattern);
 }
 
+TEST (GainLawConversions, PowerFromTheSplitFollowsTheLongDoublePower)
+{
+    // x = 2^octaves (1 + r) with |r| <= 1/256 for every magnitude a level can have, and x^q as
+    // 2^(q octaves) (1 + r)^q for the exponents a gain law uses (-sigma of the compressors, and
+    // beyond): within 1e-9 relative, far below a float's unit in the last place.
+    double worstSplit = 0.0, worstPower = 0.0, largestOffset = 0.0;
+    for (std::uint32_t bits = 0x00800000u; bits < 0x7f800000u; bits += 49999)
+    {
+        const float x = floatOfBits (bits);
+        const detail::NearCentre split = detail::nearCentreOf (x);
+        largestOffset = std::max (largestOffset, std::fabs (split.r));
+        worstSplit = std::max (worstSplit, static_cast<double> (std::fabs (exp2l (split.octaves) * (1.0L + split.r) / x - 1.0L)));
+        for (const double q : { -1.0, -0.975, -0.75, -0.1, 0.5, 1.0 })
+        {
+            const long double exact = powl (static_cast<long double> (x), q);
+            const long double ours = exp2l (q * split.octaves) * detail::onePlusToThe (split.r, q);
+            worstPower = std::max (worstPower, static_cast<double> (std::fabs (ours / exact - 1.0L)));
+        }
+    }
+    EXPECT_LE (largestOffset, 1.0 / 256.0);
+    EXPECT_LT (worstSplit, 5e-14); // the octaves' rounding, up to 128 octaves
+    EXPECT_LT (worstPower, 1e-9);
+}
+
 TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
 {
     // Tiny to far beyond saturation, both signs, in either lane: within one unit of the exact

@@ -55,13 +55,9 @@ inline To sameBits (From value)
     return result;
 }
 
-// log2 of a positive normal float times unit (1 for log2, log10(2) for log10), accurate to about
-// 5e-11 relative (and exact at powers of 2 when unit is 1). The reduction works on the float's own
-// bits, so no conversion waits in front of it. The unit scales the table value and the series'
-// coefficients, so it adds no step after the series.
-//
-// The reduction x = 2^exponent z, with the table entry covering z and r = z / centre - 1
-// (|r| <= 1/256), is shared with callers that take another function of x from the same entry.
+// A positive normal float x as 2^exponent z, with the table entry covering z and r = z / centre - 1
+// (|r| <= 1/256). The reduction works on the float's own bits, so no conversion waits in front of
+// it; callers that take another function of x from the same entry start from it too.
 struct LogReduction
 {
     std::int32_t exponent;
@@ -79,17 +75,48 @@ inline LogReduction reducedForLog (float x)
     return { exponent, entry, z * gainLawTables.inverseCentre[entry] - 1.0 };
 }
 
-inline double logOfNormal (float x, double unit)
+// The same x as 2^octaves (1 + r), octaves its exponent plus the logarithm of the entry's centre.
+// Its log2 is octaves + log2(1 + r), and a power x^q is 2^(q octaves) (1 + r)^q, whose first
+// factor waits only for the float's bits and a table, not for a series.
+struct NearCentre
+{
+    double octaves, r;
+};
+
+inline NearCentre nearCentreOf (float x)
 {
     const auto [exponent, entry, r] = reducedForLog (x);
-    const double base = (static_cast<double> (exponent) + gainLawTables.log2Centre[entry]) * unit;
+    return { static_cast<double> (exponent) + gainLawTables.log2Centre[entry], r };
+}
+
+// log2 x times unit (1 for log2, log10(2) for log10) from its split, accurate to about 5e-11
+// relative (and exact at powers of 2 when unit is 1). The unit scales the table value and the
+// series' coefficients, so it adds no step after the series.
+inline double logOfNearCentre (NearCentre split, double unit)
+{
+    const double base = split.octaves * unit;
 
     // log2(1 + r) for |r| <= 1/256 by its Taylor series to r^4 (truncation below 5e-11 relative),
     // in pairs of terms so that the dependency chain stays short.
+    const double r = split.r;
     const double c = 1.4426950408889634 * unit; // log2(e) in the result's unit
     const double low = r * (c + r * (-c / 2));
     const double high = c / 3 + r * (-c / 4);
     return (base + low) + (r * r) * r * high;
+}
+
+// log2 of a positive normal float times unit.
+inline double logOfNormal (float x, double unit)
+{
+    return logOfNearCentre (nearCentreOf (x), unit);
+}
+
+// (1 + r)^q for |r| <= 1/256 and |q| <= 1, by the binomial series to r^3 (truncation below
+// 3e-10 relative): the second factor of a power from nearCentreOf.
+inline double onePlusToThe (double r, double q)
+{
+    const double c2 = q * (q - 1.0) * 0.5, c3 = c2 * (q - 2.0) * (1.0 / 3.0);
+    return (1.0 + q * r) + (r * r) * (c2 + c3 * r);
 }
 
 // The same for any positive finite float: a subnormal one is moved into the normal range first.
@@ -98,8 +125,10 @@ inline double logOfPositive (float x, double unit)
     return x >= 1.17549435e-38f ? logOfNormal (x, unit) : logOfNormal (x * 16777216.0f, unit) - 24.0 * unit;
 }
 
-// 2^(y / 64) for |y| <= 64000 (64ths of an octave), from a table and a short series.
-inline double powerOfTwoIn64ths (double y)
+// 2^(y / 64) for y in 64ths of an octave, |y| <= 64000 (the result is then a normal double).
+// A caller that has its exponent in this unit already (a gain law with its constants folded in)
+// saves exp2OfFinite's limit and scaling on its chain.
+inline double exp2OfSixtyFourths (double y)
 {
     // y = n + r with n = round(y) in the low mantissa bits of shifted (1.5 x 2^52 moves them
     // there) and |r| <= 1/2 exact, so 2^(y / 64) = 2^(n >> 6) 2^((n & 63) / 64) 2^(r / 64).
@@ -126,7 +155,7 @@ inline double exp2OfFinite (double x, double octavesPerUnit = 1.0)
     const double limit = 1000.0 / octavesPerUnit;
     x = x < limit ? x : limit;
     x = x > -limit ? x : -limit;
-    return powerOfTwoIn64ths (x * (64.0 * octavesPerUnit));
+    return exp2OfSixtyFourths (x * (64.0 * octavesPerUnit));
 }
 } // namespace detail
 
@@ -142,7 +171,7 @@ inline float expOf (float x) { return static_cast<float> (detail::exp2OfFinite (
 inline float pow10Of (float x) { return static_cast<float> (detail::exp2OfFinite (x, 3.3219280948873623)); }
 
 // pow10Of (x) for |x| <= 300, where its limit on the exponent never acts: one comparison less.
-inline float pow10OfModerate (float x) { return static_cast<float> (detail::powerOfTwoIn64ths (x * (64.0 * 3.3219280948873623))); }
+inline float pow10OfModerate (float x) { return static_cast<float> (detail::exp2OfSixtyFourths (x * (64.0 * 3.3219280948873623))); }
 
 // The tanh of two arguments at once (the two channels), in a pair of double lanes: |x| is rounded
 // to the nearest k / 32 and tanh is the degree-5 Taylor polynomial around that point in the offset
@@ -151,17 +180,20 @@ inline float pow10OfModerate (float x) { return static_cast<float> (detail::powe
 // relative, with no division and a short dependent chain. It is evaluated at |x| and given the
 // sign of x, so it is exactly odd; |x| is limited to 10, where the float tanh is 1. The lanes hold
 // the result before any rounding to float, for a caller that scales it first.
-inline Lanes tanhInLanes (Lanes arguments)
+//
+// This form takes the arguments already counted in 32nds (32 x), for a caller that can fold the
+// factor into a gain it computes anyway; tanhInLanes below takes x itself. Both give the same bits
+// (the factor 32 is exact).
+inline Lanes tanhInLanesOfThirtySeconds (Lanes scaledArguments)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128d x = arguments.v;
+    const __m128d x = scaledArguments.v;
     const __m128d signBit = _mm_set1_pd (-0.0);
-    const __m128d a = _mm_min_pd (_mm_andnot_pd (signBit, x), _mm_set1_pd (detail::TanhTable::largest));
+    const __m128d scaled = _mm_min_pd (_mm_andnot_pd (signBit, x), _mm_set1_pd (detail::TanhTable::largest * detail::TanhTable::pointsPerUnit));
 
     // k = round(32 a) in the low mantissa bits of rounded (1.5 x 2^52 moves them there), and the
     // offset from k / 32 counted in 32nds, d = 32 a - k, exact.
     const __m128d shifter = _mm_set1_pd (6755399441055744.0);
-    const __m128d scaled = _mm_mul_pd (a, _mm_set1_pd (detail::TanhTable::pointsPerUnit));
     const __m128d rounded = _mm_add_pd (scaled, shifter);
     const Lanes d (_mm_sub_pd (scaled, _mm_sub_pd (rounded, shifter)));
     constexpr int rowShift = detail::TanhTable::rowBytesLog2;
@@ -176,8 +208,13 @@ inline Lanes tanhInLanes (Lanes arguments)
     const Lanes value = (coefficient (0) + coefficient (1) * d) + d2 * ((coefficient (2) + coefficient (3) * d) + d2 * (coefficient (4) + coefficient (5) * d));
     return Lanes (_mm_or_pd (value.v, _mm_and_pd (signBit, x)));
 #else
-    return { std::tanh (arguments.first()), std::tanh (arguments.second()) };
+    return { std::tanh (scaledArguments.first() / detail::TanhTable::pointsPerUnit), std::tanh (scaledArguments.second() / detail::TanhTable::pointsPerUnit) };
 #endif
+}
+
+inline Lanes tanhInLanes (Lanes arguments)
+{
+    return tanhInLanesOfThirtySeconds (arguments * detail::TanhTable::pointsPerUnit);
 }
 
 // The same for two float arguments.

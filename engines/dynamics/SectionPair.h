@@ -22,6 +22,15 @@ struct SectionPair
         b0 = design.b0, b1 = design.b1, b2 = design.b2, a1 = design.a1, a2 = design.a2;
     }
 
+    // Takes one design's coefficients into both lanes with a gain in front of the filter folded
+    // into the feed-forward coefficients: filtering x then gives the design's output and states
+    // for inputGain x (within double rounding), without a multiplication on the signal's path.
+    void takeWithInputGain (const BiquadSection& design, double inputGain)
+    {
+        b0 = design.b0 * inputGain, b1 = design.b1 * inputGain, b2 = design.b2 * inputGain;
+        a1 = design.a1, a2 = design.a2;
+    }
+
     // Takes one design's coefficients into one lane (0 or 1), keeping the other lane's; the states stay.
     void takeLane (int lane, const BiquadSection& design)
     {
@@ -40,6 +49,16 @@ struct SectionPair
         z1 = z[0];
         z2 = z[1];
         return y;
+    }
+
+    // The same sample returning the output times gain, formed beside the output from the scaled
+    // coefficient and state (within double rounding of gain y), so the gain adds no step after the
+    // filter on the signal's path.
+    Lanes filter (Lanes x, Lanes gain)
+    {
+        const Lanes scaled = (gain * b0) * x + gain * z1;
+        filter (x);
+        return scaled;
     }
 };
 

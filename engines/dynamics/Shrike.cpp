@@ -3,6 +3,7 @@
 #include "GainComputer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 // Shrike: a parallel compressor. Crush lowers the threshold (-12 to -48 dB), raises the ratio
@@ -13,36 +14,104 @@ namespace veksuite
 
 namespace
 {
-constexpr float kneeWidthDb = 3.0f;
-constexpr float saturationDrive = 1.5f;
 constexpr int toneStage = 0;
 constexpr double toneQ = 0.707;
+constexpr double saturationDrive = 1.5;
+
+// Crush's gain law, from the envelope's level in octaves (log2 e, no dB scaling) to the gain as an
+// exponent in 64ths of an octave (exp2OfSixtyFourths). The power gives 48 g: the drive 1.5 and
+// the tanh table's 32 points per unit ride on the gain.
+//
+// With the level L = 20 log10 e = level / k (k = log2(10) / 20), the overshoot o = L - threshold
+// and the gain's exponent 64 k (make-up - reduction) + 64 log2 48:
+//   below the knee (o <= -1.5)  exponent = makeUp
+//   inside it                   exponent = makeUp - bend (level - kneeStart)^2, as the
+//                               reduction sigma (o + 1.5)^2 / 6 has o + 1.5 = (level - kneeStart) / k
+//   above it (o >= 1.5)         exponent = lineOffset - lineSlope level, as the reduction is sigma o.
+// Above the knee the gain is thus a power of the envelope, 2^(lineOffset / 64) e^-sigma, which
+// drivenOnLine takes from the envelope's split (nearCentreOf) without waiting for its logarithm.
+struct CrushLaw
+{
+    static constexpr double octavesPerDecibel = 0.16609640474436813; // k
+
+    explicit CrushLaw (float crush)
+    {
+        const double share = crush * 0.36;
+        const double thresholdOctaves = (-12.0 - share) * octavesPerDecibel;
+        slope = 1.0 - 1.0 / (share + 4.0);
+        kneeStart = thresholdOctaves - 1.5 * octavesPerDecibel;
+        kneeEnd = thresholdOctaves + 1.5 * octavesPerDecibel;
+        makeUp = crush * (0.24 * 64.0 * octavesPerDecibel) + 64.0 * 5.5849625007211562; // log2(1.5 * 32)
+        lineSlope = 64.0 * slope;
+        lineOffset = makeUp + lineSlope * thresholdOctaves;
+        bend = lineSlope / (6.0 * octavesPerDecibel);
+    }
+
+    double exponentAt (double level) const
+    {
+        if (level <= kneeStart)
+            return makeUp;
+        if (level < kneeEnd)
+        {
+            const double into = level - kneeStart;
+            return makeUp - bend * (into * into);
+        }
+        return lineOffset - lineSlope * level;
+    }
+
+    // The input driven by 2^(exponentAt(level) / 64) above the knee, from the envelope split as
+    // 2^octaves (1 + r): the series' factor scales the input while the power is still on its way.
+    Lanes drivenOnLine (detail::NearCentre envelope, Lanes input) const
+    {
+        return (input * detail::onePlusToThe (envelope.r, -slope)) * detail::exp2OfSixtyFourths (lineOffset - lineSlope * envelope.octaves);
+    }
+
+    // The reduction in dB behind an exponent: exactly 0 below the knee.
+    float reductionAt (double exponent) const
+    {
+        return static_cast<float> ((makeUp - exponent) * (1.0 / (64.0 * octavesPerDecibel)));
+    }
+
+    double slope, kneeStart, kneeEnd, makeUp, lineSlope, lineOffset, bend;
+};
+
+// followEnvelope's step written with the choice of coefficient as a branch, which the compiler
+// keeps: while the attack knob moves, its coefficient is recomputed on every frame (an expm1), and
+// a select would make every envelope step wait for it, released or not. It returns the envelope
+// before its flush to 0 below 1e-25, which the caller stores: the gain law, which floors the
+// level at 1e-12 anyway, need not wait for the flush.
+float followPeak (float envelope, float peak, const FollowerTimes& times)
+{
+    peak = peak < FLT_MAX ? peak : FLT_MAX;
+    if (peak > envelope)
+        return envelope + times.attack * (peak - envelope);
+    return envelope + times.release * (peak - envelope);
+}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight, const float* p)
 {
-    const float crush = p[0];
     if (parametersMoved)
     {
         detectorTimes.update (p[1], p[2], sampleRate);
         outputLevel.of (p[5]);
-        designPairStage (toneStage, LowPass, p[4], toneQ, 0.0);
+        // The tanh arrives without its 1 / 1.5, which the low-pass takes into its coefficients.
+        auto& design = sections[(std::size_t) (2 * toneStage)];
+        if (designSection (design, LowPass, p[4], toneQ, 0.0, sampleRate))
+            stagePairs[(std::size_t) toneStage].takeWithInputGain (design, 1.0 / saturationDrive);
     }
-    envelope[0] = followEnvelope (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes.attack, detectorTimes.release);
+    const float followed = followPeak (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes);
+    envelope[0] = std::fabs (followed) < 1e-25f ? 0.0f : followed;
 
-    const float overshoot = levelDbBase2 (envelope[0]) - (-12.0f - crush * 0.36f);
-    const float ratio = crush * 0.36f + 4.0f;
-    const float cut = kneeReduction (overshoot, 1.0f - 1.0f / ratio, kneeWidthDb);
-    const float gainLinear = gainFromDbBase2 (crush * 0.24f - cut);
-
-    // tanh(1.5 g x) / 1.5 rounded to float once: the drive 1.5 g x is exact in double, and the
-    // curve's double value is scaled by 1 / 1.5 (a division would wait for a first rounding and
-    // take longer than the multiplication).
-    const Lanes curve = tanhInLanes (Lanes (inLeft, inRight) * (saturationDrive * static_cast<double> (gainLinear)));
-    const Lanes toned = passStage (toneStage, roundedToFloat (curve * (1.0 / saturationDrive)));
-
-    const float outputGain = outputLevel.gain;
-    return { static_cast<float> (toned.first()) * outputGain, static_cast<float> (toned.second()) * outputGain, p[3] * 0.01f, cut };
+    const CrushLaw law (p[0]);
+    const detail::NearCentre split = detail::nearCentreOf (followed > 1e-12f ? followed : 1e-12f);
+    const double level = detail::logOfNearCentre (split, 1.0);
+    const double exponent = law.exponentAt (level);
+    const Lanes input (inLeft, inRight);
+    const Lanes driven = level < law.kneeEnd ? input * detail::exp2OfSixtyFourths (exponent) : law.drivenOnLine (split, input);
+    const Lanes curve = tanhInLanesOfThirtySeconds (driven);
+    const Lanes toned = stagePairs[(std::size_t) toneStage].filter (curve, static_cast<double> (outputLevel.gain));
+    return { static_cast<float> (toned.first()), static_cast<float> (toned.second()), p[3] * 0.01f, law.reductionAt (exponent) };
 }
 
 } // namespace veksuite
