@@ -534,8 +534,8 @@ TEST (DynamicsFrame, AfterPrepareEverySectionIsDesignedEvenWhenOnlyOneRowMoves)
         std::vector<float> before ((std::size_t) descriptor.count), after;
         for (int row = 0; row < descriptor.count; ++row)
         {
-            const auto& spec = descriptor.specs[row];
-            before[(std::size_t) row] = spec.minimum + 0.3f * (spec.maximum - spec.minimum);
+            const auto& range = descriptor.specs[row];
+            before[(std::size_t) row] = range.minimum + 0.3f * (range.maximum - range.minimum);
         }
         after = before;
         after[0] = descriptor.specs[0].minimum + 0.6f * (descriptor.specs[0].maximum - descriptor.specs[0].minimum);

@@ -125,6 +125,15 @@ inline double logOfPositive (float x, double unit)
     return x >= 1.17549435e-38f ? logOfNormal (x, unit) : logOfNormal (x * 16777216.0f, unit) - 24.0 * unit;
 }
 
+// 2^(n / 64) for a whole n (two's complement): the table's 2^((n & 63) / 64) with the whole
+// octaves n >> 6 put straight into its exponent field ((n << 46) with the mantissa bits cleared
+// is (n >> 6) << 52, negative n included).
+inline double powerOfTwoOfSixtyFourths (std::uint64_t n)
+{
+    const double table = gainLawTables.powerOfTwo[n & 63];
+    return sameBits<double> (sameBits<std::uint64_t> (table) + ((n << 46) & 0xfff0000000000000ull));
+}
+
 // 2^(y / 64) for y in 64ths of an octave, |y| <= 64000 (the result is then a normal double).
 // A caller that has its exponent in this unit already (a gain law with its constants folded in)
 // saves exp2OfFinite's limit and scaling on its chain.
@@ -141,11 +150,7 @@ inline double exp2OfSixtyFourths (double y)
     constexpr double c1 = 0.6931471805599453 / 64, c2 = c1 * c1 / 2, c3 = c2 * c1 / 3;
     const double p = (1.0 + r * c1) + (r * r) * (c2 + r * c3);
 
-    // The whole octaves n >> 6 go straight into the table value's exponent field: (n << 46) with
-    // the mantissa bits cleared is (n >> 6) << 52, negative n included.
-    const double table = gainLawTables.powerOfTwo[n & 63];
-    const double scaled = sameBits<double> (sameBits<std::uint64_t> (table) + ((n << 46) & 0xfff0000000000000ull));
-    return scaled * p;
+    return powerOfTwoOfSixtyFourths (n) * p;
 }
 
 // 2^(x octavesPerUnit) for finite x (octavesPerUnit 1 for 2^x, log2(10) for 10^x, log2(e) for e^x),

@@ -16,15 +16,28 @@ inline float followerCoefficient (double timeMs, double sampleRate)
 }
 
 // Moves the envelope towards the detector value with the attack coefficient when rising and the
-// release coefficient otherwise; flushes it to exactly 0 below 1e-25. A detector value beyond the
-// largest float (a filtered full-scale block can overflow) counts as the largest float, so the
-// envelope stays finite and releases normally afterwards.
-inline float followEnvelope (float envelope, float detector, float attack, float release)
+// release coefficient otherwise. A detector value beyond the largest float (a filtered full-scale
+// block can overflow) counts as the largest float, so the envelope stays finite and releases
+// normally afterwards. The choice of coefficient is a branch, which the compiler keeps: while the
+// attack knob moves its coefficient is recomputed every frame (an expm1), and a select would make
+// every step wait for it, released or not.
+inline float followEnvelopeUnflushed (float envelope, float detector, float attack, float release)
 {
     detector = detector < FLT_MAX ? detector : FLT_MAX;
-    const float coefficient = detector > envelope ? attack : release;
-    envelope += coefficient * (detector - envelope);
+    if (detector > envelope)
+        return envelope + attack * (detector - envelope);
+    return envelope + release * (detector - envelope);
+}
+
+// The envelope flushed to exactly 0 below 1e-25.
+inline float flushedEnvelope (float envelope)
+{
     return std::fabs (envelope) < 1e-25f ? 0.0f : envelope;
+}
+
+inline float followEnvelope (float envelope, float detector, float attack, float release)
+{
+    return flushedEnvelope (followEnvelopeUnflushed (envelope, detector, attack, release));
 }
 
 // Soft-knee reduction in dB for an overshoot (level - threshold, dB), a slope (usually

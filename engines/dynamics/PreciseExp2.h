@@ -30,11 +30,8 @@ inline double exp2OfFloat (float x, double octavesPerUnit)
     const double r2 = r * r;
     const double series = (r * c1 + r2 * (c2 + r * c3)) + (r2 * r2) * (c4 + r * c5);
 
-    // 2^(n / 64) from the table's 2^((n & 63) / 64) with the whole octaves n >> 6 added to its
-    // exponent field ((n << 46) with the mantissa bits cleared is (n >> 6) << 52, negative n
-    // included). Adding the series' part last keeps the result's rounding to about one step.
-    const double table = detail::gainLawTables.powerOfTwo[n & 63];
-    const double scaled = detail::sameBits<double> (detail::sameBits<std::uint64_t> (table) + ((n << 46) & 0xfff0000000000000ull));
+    // Adding the series' part last keeps the result's rounding to about one step.
+    const double scaled = detail::powerOfTwoOfSixtyFourths (n);
     return scaled + scaled * series;
 }
 

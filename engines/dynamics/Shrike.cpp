@@ -3,7 +3,6 @@
 #include "GainComputer.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 // Shrike: a parallel compressor. Crush lowers the threshold (-12 to -48 dB), raises the ratio
@@ -75,18 +74,6 @@ struct CrushLaw
     double slope, kneeStart, kneeEnd, makeUp, lineSlope, lineOffset, bend;
 };
 
-// followEnvelope's step written with the choice of coefficient as a branch, which the compiler
-// keeps: while the attack knob moves, its coefficient is recomputed on every frame (an expm1), and
-// a select would make every envelope step wait for it, released or not. It returns the envelope
-// before its flush to 0 below 1e-25, which the caller stores: the gain law, which floors the
-// level at 1e-12 anyway, need not wait for the flush.
-float followPeak (float envelope, float peak, const FollowerTimes& times)
-{
-    peak = peak < FLT_MAX ? peak : FLT_MAX;
-    if (peak > envelope)
-        return envelope + times.attack * (peak - envelope);
-    return envelope + times.release * (peak - envelope);
-}
 } // namespace
 
 DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight, const float* p)
@@ -100,8 +87,10 @@ DynamicsEngine::Frame DynamicsEngine::processShrike (float inLeft, float inRight
         if (designSection (design, LowPass, p[4], toneQ, 0.0, sampleRate))
             stagePairs[(std::size_t) toneStage].takeWithInputGain (design, 1.0 / saturationDrive);
     }
-    const float followed = followPeak (envelope[0], std::max (std::fabs (inLeft), std::fabs (inRight)), detectorTimes);
-    envelope[0] = std::fabs (followed) < 1e-25f ? 0.0f : followed;
+    // The gain law floors the level at 1e-12, so it need not wait for the stored envelope's flush.
+    const float peak = std::max (std::fabs (inLeft), std::fabs (inRight));
+    const float followed = followEnvelopeUnflushed (envelope[0], peak, detectorTimes.attack, detectorTimes.release);
+    envelope[0] = flushedEnvelope (followed);
 
     const CrushLaw law (p[0]);
     const detail::NearCentre split = detail::nearCentreOf (followed > 1e-12f ? followed : 1e-12f);
