@@ -108,14 +108,16 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const double held = sixtyFourthsPerDecibel * smoothed * (1.0 - step);
     const double exponent = held + (sixtyFourthsPerDecibel * step * shape) * slope;
     smoothed = followEnvelope (smoothed, roundedTarget, step, step);
-    const float gainLinear = static_cast<float> (detail::exp2OfSixtyFourths (exponent));
+
+    // y = u g in double, from the unrounded gain: the warmth stage takes it without waiting for
+    // two roundings to float; the previous sample is kept as the float y.
+    const Lanes y = Lanes (u[0], u[1]) * detail::exp2OfSixtyFourths (exponent);
 
     // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
     // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.
     const double warmth = p[5] * 3.0f + 1.0f;
-    const float y[2] = { u[0] * gainLinear, u[1] * gainLinear };
-    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), Lanes (y[0], y[1]), Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
-    previousInput = { y[0], y[1] };
+    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), y, Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
+    previousInput = { static_cast<float> (y.first()), static_cast<float> (y.second()) };
 
     // The state is flushed below 1e-25, and one made infinite or not-a-number by an overflowing
     // input (+inf after -inf) starts again from 0; the output takes the value as it came.
