@@ -116,16 +116,21 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
     // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.
     const double warmth = p[5] * 3.0f + 1.0f;
-    const Lanes z = ospreyWarmth (Lanes (previousInput[0], previousInput[1]), y, Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
+    const Lanes previous (previousInput[0], previousInput[1]);
     previousInput = { static_cast<float> (y.first()), static_cast<float> (y.second()) };
+    const Lanes z = ospreyWarmth (previous, y, Lanes (smoother[0], smoother[1]), warmth, 1.0 / warmth);
 
     // The state is flushed below 1e-25, and one made infinite or not-a-number by an overflowing
     // input (+inf after -inf) starts again from 0; the output takes the value as it came.
     const Lanes kept = keptAbove (z, 1e-25);
     smoother = { kept.first(), kept.second() };
     const float outputGain = outputLevel.gain;
-    const float wet[2] = { static_cast<float> (z.first()) * outputGain, static_cast<float> (z.second()) * outputGain };
-    return { wet[0], wet[1], p[7] * 0.01f, smoothed };
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 wet = _mm_mul_ps (_mm_cvtpd_ps (z.v), _mm_set1_ps (outputGain));
+    return { _mm_cvtss_f32 (wet), _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), p[7] * 0.01f, smoothed };
+#else
+    return { static_cast<float> (z.first()) * outputGain, static_cast<float> (z.second()) * outputGain, p[7] * 0.01f, smoothed };
+#endif
 }
 
 } // namespace veksuite
