@@ -543,8 +543,8 @@ TEST (Osprey, FollowsItsDefinitionFrameByFrame)
     // The programme (bursts, a sweep, silence, ...) at settings across the knobs' ranges, loud
     // enough to push the law from below its knee to far above it, and once with Threshold and
     // Attack moving on every frame. Every output sample is within a few float roundings of the
-    // exact value, counted on the input and on the output's recent peak (the warmth stage carries
-    // earlier samples), and the meter within 2e-5 dB.
+    // exact value: two of the input (the mix) and eight of the output's recent peak (the warmth
+    // stage carries earlier samples); the meter within 2e-5 dB.
     struct Case
     {
         std::vector<float> values;
@@ -557,7 +557,7 @@ TEST (Osprey, FollowsItsDefinitionFrameByFrame)
         { { 12, -12, 150, 3, 5, 0.6f, -12, 40 }, false },
         { { 12, -12, 150, 3, 5, 0.6f, -12, 100 }, true },
     };
-    const long double roundings = 8.0L * FLT_EPSILON / 2.0L;
+    const long double rounding = FLT_EPSILON / 2.0L;
     for (const auto& c : cases)
     {
         auto engine = prepared (osprey);
@@ -582,7 +582,7 @@ TEST (Osprey, FollowsItsDefinitionFrameByFrame)
             {
                 auto& peak = recentPeak[channel];
                 peak = std::max (std::fabs (expected[(std::size_t) channel]), peak * 0.999L);
-                const long double bound = (std::fabs (inputs[channel]) + peak) * roundings + 1e-20L;
+                const long double bound = (2.0L * std::fabs (inputs[channel]) + 8.0L * peak) * rounding + 1e-20L;
                 worstSample = std::max (worstSample, std::fabs (outputs[channel] - expected[(std::size_t) channel]) / bound);
             }
             worstReduction = std::max (worstReduction, std::fabs (engine.gainReduction() - expected[2]));
