@@ -26,12 +26,11 @@ constexpr double programmeAttackMs = 100.0;
 constexpr float loudestMeanSquare = 1.0e4f;
 
 // The gain 10^(-rho / 20) as 2^(exponent / 64): the reduction's dB times this. Such an exponent
-// times nepersPerSixtyFourth is z of the same gain as e^(z).
+// times nepersPerSixtyFourth is the same gain as e^(z).
 constexpr double sixtyFourthsPerDecibel = -64.0 * 0.16609640474436813; // -64 log2(10) / 20
 constexpr double nepersPerSixtyFourth = 0.6931471805599453 / 64.0;   // ln 2 / 64
-// The largest follower step, in nepers, whose share e^(z) (|z| <= 0.8 |step|) takes the short
-// series of ospreySmallExp.
-constexpr double largestShortStep = 1.0 / 200.0 / 0.8;
+// The largest step, in nepers, whose e^(z) (|z| <= 0.8 step) takes the short series.
+constexpr double smallestLongStep = 1.0 / 200.0 / 0.8;
 
 // The 12 dB knee's shape of an overshoot o (dB): 0 below o = -6, (o + 6)^2 / 24 inside, o above
 // 6. It waits only for o, so the slope comes last: the target is shape x slope.
@@ -85,8 +84,8 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // The overshoot and mu from one reduction of the mean square (20 log10 of the root is 10 log10
     // of the square, floored at 1e-24 for the root's 1e-12): mu = exp(threshold / 18) e^(-c) is
     // a product of table values and a short series, so it waits for no logarithm and no
-    // exponential. The slope 1 - 1/ratio is 1 - w, w = 0.8 where mu is 1 (ratio 1.25). The law
-    // stays in double up to the target, which the smoothed reduction (a float) takes rounded once.
+    // exponential. The law stays in double up to the target, which the smoothed reduction (a
+    // float) takes rounded once.
     const OspreyDetector detector = ospreyDetector (std::max (envelope[0], 1e-24f));
     const double shape = kneeShape (detector.levelDb - p[1]);
     const double cut = ospreyMu (detector, thresholdFactor) < 1.0 ? ospreySlopeCut (detector, thresholdFactor) : 0.8;
@@ -110,7 +109,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const double held = sixtyFourthsPerDecibel * smoothed * (1.0 - step) + stepped;
     const double stepNepers = nepersPerSixtyFourth * stepped;
     smoothed = followEnvelope (smoothed, roundedTarget, step, step);
-    const double gainLinear = std::fabs (stepNepers) <= largestShortStep ? detail::exp2OfSixtyFourths (held) * ospreySmallExp (-stepNepers * cut)
+    const double gainLinear = std::fabs (stepNepers) <= smallestLongStep ? detail::exp2OfSixtyFourths (held) * ospreySmallExp (-stepNepers * cut)
                                                                          : detail::exp2OfSixtyFourths (held - stepped * cut);
 
     // y = u g in double, from the unrounded gain: the warmth stage takes it without waiting for
