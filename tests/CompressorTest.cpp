@@ -415,38 +415,6 @@ TEST (Osprey, DetectorLevelAndMuFollowTheirDefinitions)
     EXPECT_LT (worstMuUlps, 0.51);
 }
 
-TEST (Osprey, SlopeCutAndSmallExponentialFollowTheirDefinitions)
-{
-    // The slope's cut w = (4/15) / (4/3 - mu) over every mean square whose overshoot is positive
-    // (mu < 1) and the Threshold's range, against mu = exp(-o / 18) for the exact overshoot in
-    // long double: within 2e-10 relative, as the slope 1 - 1/ratio it stands for. The short
-    // exponential over its whole range within 3e-11 relative of expl.
-    const long double c = 10.0L / (18.0L * logl (10.0L));
-    double worstCut = 0.0;
-    int checked = 0;
-    for (const float threshold : { -36.0f, -23.7f, -12.0f, -0.3f, 0.0f })
-        for (double meanSquare = 1e-24; meanSquare <= 1e4; meanSquare *= 1.0011)
-        {
-            const float e = static_cast<float> (meanSquare);
-            const auto detector = veksuite::ospreyDetector (e);
-            const double factor = veksuite::ospreyThresholdFactor (threshold);
-            if (veksuite::ospreyMu (detector, factor) >= 1.0)
-                continue;
-            const long double mu = powl (e, -c) * expl (threshold / 18.0L);
-            const long double exact = (4.0L / 15.0L) / (4.0L / 3.0L - mu);
-            ASSERT_NEAR (1.0L - exact, 1.0L - 1.0L / ((1.0L - mu) * 3.75L + 1.25L), 1e-15L);
-            worstCut = std::max (worstCut, static_cast<double> (std::fabs (veksuite::ospreySlopeCut (detector, factor) / exact - 1.0L)));
-            ++checked;
-        }
-    EXPECT_GT (checked, 10000);
-    EXPECT_LT (worstCut, 2e-10);
-
-    double worstExp = 0.0;
-    for (double z = -1.0 / 200.0; z <= 1.0 / 200.0; z += 1.0 / 65536.0)
-        worstExp = std::max (worstExp, static_cast<double> (std::fabs (veksuite::ospreySmallExp (z) / expl (z) - 1.0L)));
-    EXPECT_LT (worstExp, 3e-11);
-}
-
 TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
 {
     // Over every release time the programme level can stretch Recovery to (60 ms to 101 x 2 s)

@@ -25,15 +25,13 @@ constexpr double programmeAttackMs = 100.0;
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
 
-// The gain 10^(-rho / 20) as 2^(exponent / 64): the reduction's dB times this. Such an exponent
-// times nepersPerSixtyFourth is the same gain as e^(z).
+// The gain 10^(-rho / 20) as 2^(exponent / 64): the reduction's dB times this.
 constexpr double sixtyFourthsPerDecibel = -64.0 * 0.16609640474436813; // -64 log2(10) / 20
-constexpr double nepersPerSixtyFourth = 0.6931471805599453 / 64.0;   // ln 2 / 64
-// The largest step, in nepers, whose e^(z) (|z| <= 0.8 step) takes the short series.
-constexpr double smallestLongStep = 1.0 / 200.0 / 0.8;
 
-// The 12 dB knee's shape of an overshoot o (dB): 0 below o = -6, (o + 6)^2 / 24 inside, o above
-// 6. It waits only for o, so the slope comes last: the target is shape x slope.
+// The gain law of an overshoot o (dB) and its mu, in double. With ratio = (1 - mu) 3.75 + 1.25 =
+// 5 - 3.75 mu, the slope 1 - 1/ratio is (4 - 3.75 mu) / (5 - 3.75 mu), one division whose two
+// operands wait only for mu. The 12 dB knee's shape (0 below o = -6, (o + 6)^2 / 24 inside, o
+// above 6) waits only for o, so the slope comes last: the target is shape x slope.
 inline double kneeShape (double overshoot)
 {
     if (overshoot <= -6.0)
@@ -44,6 +42,11 @@ inline double kneeShape (double overshoot)
         return into * into * (1.0 / 24.0);
     }
     return overshoot;
+}
+
+inline double slopeOfMu (double mu)
+{
+    return (16.0 / 15.0 - mu) / (4.0 / 3.0 - mu); // numerator and denominator over 3.75
 }
 
 // The knob-derived values, refreshed on frames whose values moved: the gains, follower
@@ -88,33 +91,27 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // float) takes rounded once.
     const OspreyDetector detector = ospreyDetector (std::max (envelope[0], 1e-24f));
     const double shape = kneeShape (detector.levelDb - p[1]);
-    const double cut = ospreyMu (detector, thresholdFactor) < 1.0 ? ospreySlopeCut (detector, thresholdFactor) : 0.8;
-    const double target = shape - shape * cut;
+    const double slope = slopeOfMu (ospreyMu (detector, thresholdFactor));
+    const double target = shape * slope;
     const float roundedTarget = static_cast<float> (target);
 
     // The smoothed reduction releases over (programme level + 1) x Recovery; that coefficient
     // changes every frame, so it is derived only on frames that release towards a new value. The
-    // gain is that follower step taken in double, 10^(-(rho (1 - c) + c x target) / 20), which
-    // waits neither for the target's rounding nor for the float step and its flush. As c x target
-    // is c shape (1 - w), the gain is 10^(-(rho (1 - c) + c shape) / 20), ready before the slope,
-    // times e^(z) for z = (ln 10 / 20) c shape w: where the step is small, as it is but for the
-    // fastest attacks far above the threshold, z is too, and its series follows the slope.
+    // gain's exponent is that follower step taken in double, rho (1 - c) + c x target, so it
+    // waits for the slope alone, not for the float step and its flush.
     float& smoothed = envelope[2];
     float step = 0.0f;
     if (roundedTarget > smoothed)
         step = detectorTimes.attack;
     else if (roundedTarget < smoothed)
         step = ospreyReleaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
-    const double stepped = sixtyFourthsPerDecibel * step * shape;
-    const double held = sixtyFourthsPerDecibel * smoothed * (1.0 - step) + stepped;
-    const double stepNepers = nepersPerSixtyFourth * stepped;
+    const double held = sixtyFourthsPerDecibel * smoothed * (1.0 - step);
+    const double exponent = held + (sixtyFourthsPerDecibel * step * shape) * slope;
     smoothed = followEnvelope (smoothed, roundedTarget, step, step);
-    const double gainLinear = std::fabs (stepNepers) <= smallestLongStep ? detail::exp2OfSixtyFourths (held) * ospreySmallExp (-stepNepers * cut)
-                                                                         : detail::exp2OfSixtyFourths (held - stepped * cut);
 
     // y = u g in double, from the unrounded gain: the warmth stage takes it without waiting for
     // two roundings to float; the previous sample is kept as the float y.
-    const Lanes y = Lanes (u[0], u[1]) * gainLinear;
+    const Lanes y = Lanes (u[0], u[1]) * detail::exp2OfSixtyFourths (exponent);
 
     // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
     // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.

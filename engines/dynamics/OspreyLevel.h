@@ -16,9 +16,6 @@ struct OspreyDetector
 {
     double levelDb;  // 10 log10 e
     double muPower;  // e^(-c), within 2e-11 relative
-    // The same power as centrePower (1 + offset): its value at the entry's centre, ready from the
-    // tables alone, and the series' part, |offset| < 1e-3.
-    double centrePower, offset;
 };
 
 namespace detail
@@ -51,7 +48,7 @@ inline OspreyDetector ospreyDetector (float meanSquare)
     constexpr double a1 = -Tables::power, a2 = a1 * (a1 - 1.0) / 2.0, a3 = a2 * (a1 - 2.0) / 3.0;
     const double scale = detail::ospreyMuTables.ofExponent[exponent - Tables::lowestExponent] * detail::ospreyMuTables.ofEntry[entry];
     const double series = (1.0 + r * a1) + (r * r) * (a2 + r * a3);
-    return { level, scale * series, scale, r * a1 + (r * r) * (a2 + r * a3) };
+    return { level, scale * series };
 }
 
 // exp(threshold / 18), the factor that turns the detector's power into mu.
@@ -64,24 +61,6 @@ inline double ospreyThresholdFactor (float threshold)
 inline double ospreyMu (const OspreyDetector& detector, double thresholdFactor)
 {
     return std::min (detector.muPower * thresholdFactor, 1.0);
-}
-
-// The slope's cut w = (4/15) / (4/3 - mu) for mu = thresholdFactor e^(-c) below 1, so that the
-// slope 1 - 1/ratio of ratio = (1 - mu) 3.75 + 1.25 is 1 - w. With m = thresholdFactor
-// centrePower, 4/3 - mu = (4/3 - m)(1 - x) for x = m offset / (4/3 - m), |x| < 3e-3: the division
-// waits for the tables only, and 1 / (1 - x) is (1 + x)(1 + x^2) to within x^4 < 1e-10.
-inline double ospreySlopeCut (const OspreyDetector& detector, double thresholdFactor)
-{
-    const double centreMu = detector.centrePower * thresholdFactor;
-    const double inverse = 1.0 / (4.0 / 3.0 - centreMu);
-    const double x = (centreMu * detector.offset) * inverse;
-    return ((4.0 / 15.0) * inverse) * ((1.0 + x) * (1.0 + x * x));
-}
-
-// e^z for |z| <= 1/200 by its Taylor series to z^3 (truncation below 3e-11 relative).
-inline double ospreySmallExp (double z)
-{
-    return (1.0 + z) + (z * z) * (0.5 + z * (1.0 / 6.0));
 }
 
 } // namespace veksuite
