@@ -442,6 +442,27 @@ TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
     EXPECT_GE (descriptor.specs[2].minimum, veksuite::ospreyShortestRelease);
 }
 
+TEST (Osprey, GainStepPiecesFollowTheirDefinitions)
+{
+    // The gain's share of one follower step, e^z by a short series over its whole range, within
+    // 3e-11 relative of expl; and the release coefficient as the gain takes it, before its
+    // rounding to float, within 1e-15 relative of 1 - exp(-1 / (T fs 0.001)) in long double.
+    double worstExp = 0.0;
+    for (double z = -1.0 / 200.0; z <= 1.0 / 200.0; z += 1.0 / 65536.0)
+        worstExp = std::max (worstExp, static_cast<double> (std::fabs (veksuite::ospreySmallExp (z) / expl (z) - 1.0L)));
+    EXPECT_LT (worstExp, 3e-11);
+
+    double worstCoefficient = 0.0;
+    for (const double sampleRate : { veksuite::ospreyLowestRate, 44100.0, 192000.0 })
+        for (double time = veksuite::ospreyShortestRelease; time < 101.0 * 2000.0; time *= 1.001)
+        {
+            const float timeMs = static_cast<float> (time);
+            const long double exact = -expm1l (-1.0L / (static_cast<long double> (timeMs) * sampleRate * 0.001L));
+            worstCoefficient = std::max (worstCoefficient, static_cast<double> (std::fabs (veksuite::ospreyReleaseCoefficientInDouble (timeMs, sampleRate) / exact - 1.0L)));
+        }
+    EXPECT_LT (worstCoefficient, 1e-15);
+}
+
 namespace
 {
 // Osprey written out from its definition, every value derived from the knobs on every frame: the

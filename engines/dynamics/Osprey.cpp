@@ -25,8 +25,12 @@ constexpr double programmeAttackMs = 100.0;
 // recovery, for minutes.
 constexpr float loudestMeanSquare = 1.0e4f;
 
-// The gain 10^(-rho / 20) as 2^(exponent / 64): the reduction's dB times this.
+// The gain 10^(-rho / 20) as 2^(exponent / 64): the reduction's dB times this; as e^(z), z is the
+// reduction's dB times nepersPerDecibel.
 constexpr double sixtyFourthsPerDecibel = -64.0 * 0.16609640474436813; // -64 log2(10) / 20
+constexpr double nepersPerDecibel = -0.11512925464970229;             // -ln(10) / 20
+// The largest |z| of one follower step that takes the short series.
+constexpr double largestShortStep = 1.0 / 200.0;
 
 // The gain law of an overshoot o (dB) and its mu, in double. With ratio = (1 - mu) 3.75 + 1.25 =
 // 5 - 3.75 mu, the slope 1 - 1/ratio is (4 - 3.75 mu) / (5 - 3.75 mu), one division whose two
@@ -96,22 +100,31 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     const float roundedTarget = static_cast<float> (target);
 
     // The smoothed reduction releases over (programme level + 1) x Recovery; that coefficient
-    // changes every frame, so it is derived only on frames that release towards a new value. The
-    // gain's exponent is that follower step taken in double, rho (1 - c) + c x target, so it
-    // waits for the slope alone, not for the float step and its flush.
+    // changes every frame, so it is derived only on frames that release towards a new value, and
+    // it comes late (after the root, the programme level and a division). The gain is the
+    // follower step taken in double, 10^(-(rho + c (target - rho)) / 20): the power of the
+    // previous reduction rho, ready at the frame's start, times e^(z) of the step's share z, which
+    // but for the fastest attacks far from the target is small enough for a short series. So
+    // neither the coefficient nor the slope waits for an exponential, nor for the float step and
+    // its flush.
     float& smoothed = envelope[2];
-    float step = 0.0f;
+    const double previousReduction = smoothed;
+    double step = 0.0;
     if (roundedTarget > smoothed)
         step = detectorTimes.attack;
     else if (roundedTarget < smoothed)
-        step = ospreyReleaseCoefficient ((envelope[1] + 1.0f) * recovery, sampleRate);
-    const double held = sixtyFourthsPerDecibel * smoothed * (1.0 - step);
-    const double exponent = held + (sixtyFourthsPerDecibel * step * shape) * slope;
-    smoothed = followEnvelope (smoothed, roundedTarget, step, step);
+        step = ospreyReleaseCoefficientInDouble ((envelope[1] + 1.0f) * recovery, sampleRate);
+    const float stepOfState = static_cast<float> (step);
+    smoothed = followEnvelope (smoothed, roundedTarget, stepOfState, stepOfState);
+    const double stepDb = step * (target - previousReduction);
+    const double share = nepersPerDecibel * stepDb;
+    const double gainLinear = std::fabs (share) <= largestShortStep
+                                  ? detail::exp2OfSixtyFourths (sixtyFourthsPerDecibel * previousReduction) * ospreySmallExp (share)
+                                  : detail::exp2OfSixtyFourths (sixtyFourthsPerDecibel * (previousReduction + stepDb));
 
     // y = u g in double, from the unrounded gain: the warmth stage takes it without waiting for
     // two roundings to float; the previous sample is kept as the float y.
-    const Lanes y = Lanes (u[0], u[1]) * detail::exp2OfSixtyFourths (exponent);
+    const Lanes y = Lanes (u[0], u[1]) * gainLinear;
 
     // Both channels at once, the curve at the half-sample point and at the sample; tanh(v k) / k
     // as tanh(v k) times 1 / k, which the frame can form before the signal arrives.

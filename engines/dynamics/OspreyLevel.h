@@ -63,4 +63,11 @@ inline double ospreyMu (const OspreyDetector& detector, double thresholdFactor)
     return std::min (detector.muPower * thresholdFactor, 1.0);
 }
 
+// e^z for |z| <= 1/200 by its Taylor series to z^3 (truncation below 3e-11 relative): the share
+// of one follower step in the gain.
+inline double ospreySmallExp (double z)
+{
+    return (1.0 + z) + (z * z) * (0.5 + z * (1.0 / 6.0));
+}
+
 } // namespace veksuite
