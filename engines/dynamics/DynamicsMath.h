@@ -119,6 +119,27 @@ inline double onePlusToThe (double r, double q)
     return (1.0 + q * r) + (r * r) * (c2 + c3 * r);
 }
 
+// (1 + r)^q for |r| <= 1/256 and |q| <= 20, for an exponent that changes rarely (a knob): the
+// binomial series to r^7 with its coefficients C(q, n) computed once per q (truncation below
+// 2e-13 relative), evaluated in pairs of terms so that the chain from r stays short.
+struct OnePlusPower
+{
+    explicit OnePlusPower (double q)
+    {
+        c[0] = 1.0;
+        for (int n = 1; n < 8; ++n)
+            c[n] = c[n - 1] * (q - (n - 1)) * (1.0 / n);
+    }
+
+    double of (double r) const
+    {
+        const double r2 = r * r;
+        return ((1.0 + c[1] * r) + r2 * (c[2] + c[3] * r)) + (r2 * r2) * ((c[4] + c[5] * r) + r2 * (c[6] + c[7] * r));
+    }
+
+    double c[8];
+};
+
 // The same for any positive finite float: a subnormal one is moved into the normal range first.
 inline double logOfPositive (float x, double unit)
 {
