@@ -120,24 +120,25 @@ inline double onePlusToThe (double r, double q)
 }
 
 // (1 + r)^q for |r| <= 1/256 and |q| <= 20, for an exponent that changes rarely (a knob): the
-// binomial series to r^7 with its coefficients C(q, n) computed once per q (truncation below
-// 2e-13 relative), evaluated in pairs of terms so that the chain from r stays short.
+// binomial series to r^5 with its coefficients C(q, n) computed for each q (truncation below 1e-9
+// relative, a hundredth of a float's unit), evaluated in pairs of terms so that the chain from r
+// stays short.
 struct OnePlusPower
 {
     explicit OnePlusPower (double q)
     {
         c[0] = 1.0;
-        for (int n = 1; n < 8; ++n)
+        for (int n = 1; n < 6; ++n)
             c[n] = c[n - 1] * (q - (n - 1)) * (1.0 / n);
     }
 
     double of (double r) const
     {
         const double r2 = r * r;
-        return ((1.0 + c[1] * r) + r2 * (c[2] + c[3] * r)) + (r2 * r2) * ((c[4] + c[5] * r) + r2 * (c[6] + c[7] * r));
+        return ((1.0 + c[1] * r) + r2 * (c[2] + c[3] * r)) + (r2 * r2) * (c[4] + c[5] * r);
     }
 
-    double c[8];
+    double c[6];
 };
 
 // The same for any positive finite float: a subnormal one is moved into the normal range first.
