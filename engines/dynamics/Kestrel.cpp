@@ -13,7 +13,13 @@ namespace veksuite
 
 namespace
 {
-constexpr float ironDrive = 1.8f;
+// The iron curve tanh(1.8 y) / 1.8 in double lanes, rounded to float once by the caller: the drive
+// rides on the tanh table's 32 points per unit, and the division is a multiplication.
+Lanes ironCurve (Lanes y)
+{
+    constexpr double drive = 1.8;
+    return tanhInLanesOfThirtySeconds (y * (drive * detail::TanhTable::pointsPerUnit)) * (1.0 / drive);
+}
 
 // The gain law 10^((-18 - L) (Ratio - 1) / 20), limited to 0 dB and -72 dB, for the envelope e
 // with L = 20 log10 e. In octaves L is log2 e / k (k = log2(10) / 20), so with s = Ratio - 1 the
@@ -102,8 +108,8 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     __m128 wet = y;
     if (iron != 0.0f) // with Iron 0 the blend is exactly y
     {
-        const __m128 curve = _mm_cvtpd_ps (tanhInLanes (Lanes (_mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (ironDrive), y)))).v);
-        wet = _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (_mm_div_ps (curve, _mm_set1_ps (ironDrive)), y), _mm_set1_ps (iron)));
+        const __m128 curve = _mm_cvtpd_ps (ironCurve (Lanes (_mm_cvtps_pd (y))).v);
+        wet = _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (curve, y), _mm_set1_ps (iron)));
     }
     const __m128 out = _mm_mul_ps (wet, _mm_set1_ps (outputGain));
     return { _mm_cvtss_f32 (out), _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1)), p[6] * 0.01f, reductionDb };
@@ -112,9 +118,10 @@ DynamicsEngine::Frame DynamicsEngine::processKestrel (float inLeft, float inRigh
     float wet[2] = { y[0], y[1] };
     if (iron != 0.0f) // with Iron 0 the blend is exactly y
     {
-        const auto s = tanhOfPair (ironDrive * y[0], ironDrive * y[1]);
+        const Lanes curve = ironCurve (Lanes (y[0], y[1]));
+        const float s[2] = { static_cast<float> (curve.first()), static_cast<float> (curve.second()) };
         for (int channel = 0; channel < 2; ++channel)
-            wet[channel] = y[channel] + (s[channel] / ironDrive - y[channel]) * iron;
+            wet[channel] = y[channel] + (s[channel] - y[channel]) * iron;
     }
     return { wet[0] * outputGain, wet[1] * outputGain, p[6] * 0.01f, reductionDb };
 #endif
