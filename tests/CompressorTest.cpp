@@ -10,9 +10,10 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <functional>
+#include <iomanip>
 #include <random>
+#include <sstream>
 #include <string>
 
 // Kestrel, Harrier, Osprey, Shrike and Merlin: static gain laws, time constants, stereo link and
@@ -298,9 +299,10 @@ TEST (Kestrel, FollowsItsDefinitionFrameByFrame)
     EXPECT_LE (worstReduction, 2e-5L);
     EXPECT_GT (reducingFrames, static_cast<int> (rate));
     EXPECT_GT (limitedFrames, 0);
-    ::testing::Test::RecordProperty ("worstSampleOfBound", std::to_string (static_cast<double> (worstSample)));
-    ::testing::Test::RecordProperty ("worstEnvelopeOfBound", std::to_string (static_cast<double> (worstEnvelope)));
-    ::testing::Test::RecordProperty ("worstReductionDb", std::to_string (static_cast<double> (worstReduction)));
+    std::ostringstream worst;
+    worst << std::setprecision (3) << "samples " << static_cast<double> (worstSample) << ", envelope " << static_cast<double> (worstEnvelope)
+          << " of their bounds; meter " << static_cast<double> (worstReduction) << " dB";
+    ::testing::Test::RecordProperty ("worstCase", worst.str());
 }
 
 TEST (Kestrel, IronBlendsTheTanhCurve)
