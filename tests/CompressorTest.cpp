@@ -10,9 +10,10 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <functional>
+#include <iomanip>
 #include <random>
+#include <sstream>
 #include <string>
 
 // Kestrel, Harrier, Osprey, Shrike and Merlin: static gain laws, time constants, stereo link and
@@ -208,63 +209,69 @@ TEST (CompressorStereoLink, SignalInOneChannelReducesBothByTheSameGain)
 
 namespace
 {
-// Kestrel written out step by step from its definition, for comparison frame by frame. Its log10,
-// power of ten and tanh are the family's tested float functions (GainLawConversions), as in the engine.
-class ReferenceKestrel
+// Kestrel's frame written out from its definition, its gain law, curve and blend in long double;
+// the envelope step and the fixed gains of the knobs in float, as defined. The feedback loop would
+// carry every rounding on to later frames, so the model runs each frame from the envelope the
+// engine holds and checks the engine's step towards the previous frame's peak separately.
+class KestrelModel
 {
 public:
-    void process (float& left, float& right, const float* p)
+    struct Result
     {
-        const float gIn = std::pow (10.0f, p[0] * 0.05f);
-        const float u[2] = { gIn * left, gIn * right };
-        const float T = peak > envelope ? p[1] : p[2];
-        const float k = static_cast<float> (-std::expm1 (-1.0 / (static_cast<double> (T) * rate * 0.001)));
-        envelope = envelope + k * (peak - envelope);
-        if (std::fabs (envelope) < 1e-25f)
-            envelope = 0.0f;
-        const float L = 20.0f * veksuite::log10Of (std::max (envelope, 1e-12f));
-        float r = (-18.0f - L) * (p[3] - 1.0f);
-        if (r >= 0.0f)
-            r = 0.0f;
-        if (r < -72.0f)
-            r = -72.0f;
-        const float g = veksuite::pow10Of (r * 0.05f);
-        const float y[2] = { u[0] * g, u[1] * g };
-        peak = std::max (std::fabs (y[0]), std::fabs (y[1]));
-        const float out = std::pow (10.0f, p[4] * 0.05f), m = p[6] * 0.01f;
-        float* io[2] = { &left, &right };
-        const auto curve = veksuite::tanhOfPair (1.8f * y[0], 1.8f * y[1]);
-        for (int c = 0; c < 2; ++c)
-        {
-            const float s = curve[(std::size_t) c] / 1.8f;
-            const float w = y[c] + (s - y[c]) * p[5];
-            *io[c] = *io[c] + (w * out - *io[c]) * m;
-        }
-        reduction = -r;
+        long double left, right, wetLeft, wetRight, reduction;
+    };
+
+    // The envelope the engine should reach from `previous`, following this model's last peak.
+    float nextEnvelope (float previous, const float* p) const
+    {
+        const float k = coefficient (peak > previous ? p[1] : p[2]);
+        const float e = previous + k * (peak - previous);
+        return std::fabs (e) < 1e-25f ? 0.0f : e;
     }
 
-    float reduction = 0.0f;
+    // The frame from the envelope e; its exact gain-reduced peak, rounded to float, is the next
+    // frame's detector input.
+    Result process (float left, float right, float e, const float* p)
+    {
+        const float gIn = std::pow (10.0f, p[0] * 0.05f), out = std::pow (10.0f, p[4] * 0.05f);
+        const float u[2] = { gIn * left, gIn * right };
+        const long double level = 20.0L * log10l (std::max (e, 1e-12f));
+        long double r = (-18.0L - level) * (p[3] - 1.0L);
+        r = r >= 0.0L ? 0.0L : std::max (r, -72.0L);
+        const long double g = powl (10.0L, r / 20.0L), m = p[6] * 0.01L;
+        const float inputs[2] = { left, right };
+        long double results[2], wet[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const long double y = u[c] * g, s = tanhl (1.8L * y) / 1.8L;
+            wet[c] = (y + (s - y) * p[5]) * out;
+            results[c] = inputs[c] + (wet[c] - inputs[c]) * m;
+        }
+        peak = static_cast<float> (std::max (std::fabs (u[0] * g), std::fabs (u[1] * g)));
+        return { results[0], results[1], wet[0], wet[1], -r };
+    }
 
 private:
-    float envelope = 0.0f, peak = 0.0f;
-};
+    static float coefficient (float ms) { return static_cast<float> (-std::expm1 (-1.0 / (static_cast<double> (ms) * rate * 0.001))); }
 
-std::uint32_t bits (float value)
-{
-    std::uint32_t result;
-    std::memcpy (&result, &value, sizeof (result));
-    return result;
-}
+    float peak = 0.0f;
+};
 } // namespace
 
-TEST (Kestrel, FeedbackLoopMatchesItsDefinitionFrameByFrame)
+TEST (Kestrel, FollowsItsDefinitionFrameByFrame)
 {
-    // Programme material with every knob moving, including Iron and Mix: the feedback path, the
-    // attack and release and the -72 dB limit all match the definition to the bit.
+    // Programme material with every knob moving, including Iron and Mix, through the threshold,
+    // the knee of the attack and release and the -72 dB limit. Every output sample is within a few
+    // float roundings of the exact value (counted on the input and the processed signal it is mixed
+    // from), the envelope within a few roundings of its defined step towards the exact peak (which
+    // catches a detector that listens anywhere but the compressed output), and the meter within a
+    // few units in the last place of a level (2e-5 dB).
     auto engine = prepared (kestrel);
-    ReferenceKestrel reference;
+    KestrelModel model;
     Programme programme (rate, 9);
-    int reducingFrames = 0;
+    const long double roundings = 8.0L * FLT_EPSILON / 2.0L;
+    long double worstSample = 0.0L, worstEnvelope = 0.0L, worstReduction = 0.0L;
+    int reducingFrames = 0, limitedFrames = 0;
     for (int i = 0; i < static_cast<int> (4.0 * rate); ++i)
     {
         const double t = i / rate;
@@ -272,15 +279,30 @@ TEST (Kestrel, FeedbackLoopMatchesItsDefinitionFrameByFrame)
                                   static_cast<float> (600.0 + 580.0 * std::sin (0.9 * t)), static_cast<float> (11.0 + 9.0 * std::sin (0.5 * t)),
                                   -6.0f, static_cast<float> (0.5 + 0.5 * std::sin (2.1 * t)), static_cast<float> (50.0 + 50.0 * std::cos (0.4 * t)) };
         const auto frame = programme.next();
-        float left = frame.left, right = frame.right, refLeft = frame.left, refRight = frame.right;
+        const float expectedEnvelope = model.nextEnvelope (engine.envelopeOf (0), values);
+        float left = frame.left, right = frame.right;
         engine.process (left, right, values);
-        reference.process (refLeft, refRight, values);
-        ASSERT_EQ (bits (left), bits (refLeft)) << i;
-        ASSERT_EQ (bits (right), bits (refRight)) << i;
-        ASSERT_EQ (engine.gainReduction(), reference.reduction) << i;
-        reducingFrames += reference.reduction > 6.0f;
+        const float envelope = engine.envelopeOf (0);
+        const auto expected = model.process (frame.left, frame.right, envelope, values);
+
+        worstEnvelope = std::max (worstEnvelope, std::fabs (envelope - expectedEnvelope) / (expectedEnvelope * roundings + 1e-30L));
+        const long double outputs[2] = { left, right }, inputs[2] = { frame.left, frame.right };
+        const long double exact[2] = { expected.left, expected.right }, wet[2] = { expected.wetLeft, expected.wetRight };
+        for (int c = 0; c < 2; ++c)
+            worstSample = std::max (worstSample, std::fabs (outputs[c] - exact[c]) / ((std::fabs (inputs[c]) + std::fabs (wet[c])) * roundings + 1e-30L));
+        worstReduction = std::max (worstReduction, std::fabs (engine.gainReduction() - expected.reduction));
+        reducingFrames += expected.reduction > 6.0L;
+        limitedFrames += expected.reduction == 72.0L;
     }
+    EXPECT_LE (worstSample, 1.0L);
+    EXPECT_LE (worstEnvelope, 1.0L);
+    EXPECT_LE (worstReduction, 2e-5L);
     EXPECT_GT (reducingFrames, static_cast<int> (rate));
+    EXPECT_GT (limitedFrames, 0);
+    std::ostringstream worst;
+    worst << std::setprecision (3) << "samples " << static_cast<double> (worstSample) << ", envelope " << static_cast<double> (worstEnvelope)
+          << " of their bounds; meter " << static_cast<double> (worstReduction) << " dB";
+    ::testing::Test::RecordProperty ("worstCase", worst.str());
 }
 
 TEST (Kestrel, IronBlendsTheTanhCurve)

@@ -372,6 +372,26 @@ TEST (GainLawConversions, PowerFromTheSplitFollowsTheLongDoublePower)
     EXPECT_LT (worstPower, 1e-9);
 }
 
+TEST (GainLawConversions, OnePlusPowerFollowsTheLongDoublePower)
+{
+    // (1 + r)^q over the whole offset range of a split, for exponents up to the steepest gain law
+    // (-19 at ratio 20) and the rest of |q| <= 20, fractional ones included: within 1e-9
+    // relative. The constant and linear terms must also be exact: r = 0 gives exactly 1.
+    double worst = 0.0;
+    for (const double q : { -20.0, -19.0, -10.5, -3.0, -1.0, -0.25, 0.0, 0.7, 2.0, 13.3, 20.0 })
+    {
+        const detail::OnePlusPower power (q);
+        EXPECT_EQ (power.of (0.0), 1.0) << q;
+        for (int i = -1000; i <= 1000; ++i)
+        {
+            const double r = i / (1000.0 * 256.0);
+            const long double exact = powl (1.0L + r, q);
+            worst = std::max (worst, static_cast<double> (std::fabs (power.of (r) / exact - 1.0L)));
+        }
+    }
+    EXPECT_LT (worst, 1e-9);
+}
+
 TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
 {
     // Tiny to far beyond saturation, both signs, in either lane: within one unit of the exact

@@ -119,6 +119,28 @@ inline double onePlusToThe (double r, double q)
     return (1.0 + q * r) + (r * r) * (c2 + c3 * r);
 }
 
+// (1 + r)^q for |r| <= 1/256 and |q| <= 20, for an exponent that changes rarely (a knob): the
+// binomial series to r^5 with its coefficients C(q, n) computed for each q (truncation below 1e-9
+// relative, a hundredth of a float's unit), evaluated in pairs of terms so that the chain from r
+// stays short.
+struct OnePlusPower
+{
+    explicit OnePlusPower (double q)
+    {
+        c[0] = 1.0;
+        for (int n = 1; n < 6; ++n)
+            c[n] = c[n - 1] * (q - (n - 1)) * (1.0 / n);
+    }
+
+    double of (double r) const
+    {
+        const double r2 = r * r;
+        return ((1.0 + c[1] * r) + r2 * (c[2] + c[3] * r)) + (r2 * r2) * (c[4] + c[5] * r);
+    }
+
+    double c[6];
+};
+
 // The same for any positive finite float: a subnormal one is moved into the normal range first.
 inline double logOfPositive (float x, double unit)
 {
