@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Lanes.h"
+
+// tanh in double precision with a short chain of dependent steps and no exponential: x = c + r
+// with c the nearest multiple of 1/32 and |r| <= 1/64, tanh(c) from a table and tanh(r) from a
+// short odd series, joined by the addition theorem. Within one and a half units in the last place
+// of the exact value.
+namespace veksuite
+{
+namespace detail
+{
+// tanh(j / 32) for j = 0 to 640 (20, beyond which tanh is 1 in double) as a pair: its nearest
+// double and what that double misses of it. A pair fills 16 bytes, so its offset is j shifted.
+struct TanhPairTable
+{
+    static constexpr double pointsPerUnit = 32.0, largest = 20.0;
+    static constexpr int points = 641, pairBytesLog2 = 4, indexMask = 1023;
+    TanhPairTable();
+    alignas (16) double pairs[points][2];
+};
+extern const TanhPairTable tanhPairTable;
+
+// The table's two parts at the points rounded holds, for each lane of a vector.
+template <typename V>
+struct TanhPairs
+{
+    V high, low;
+};
+
+// tanh of each lane for any vector of doubles with +, -, *, / and these helpers, found by the
+// vector's namespace: magnitudeOf, smallerOf (a NaN lane takes the second argument), withSignOf
+// (the first argument's magnitude with the second's sign) and tanhPairsAt (the table's pairs at
+// the indices held in the low mantissa bits of each lane). Always inlined, so each copy is
+// compiled for its caller's unit; every operation rounds on its own, so every width gives the
+// same bits. A NaN lane gives +-1.
+template <typename V>
+VEK_LANES_INLINE V tableTanhBody (V x)
+{
+    // j = round(32 a) in the low mantissa bits of rounded (1.5 x 2^47 has a unit of 1/32 there),
+    // and r = a - j / 32 exact.
+    constexpr double shifter = 211106232532992.0;
+    const V a = smallerOf (magnitudeOf (x), V (TanhPairTable::largest));
+    const V rounded = a + shifter;
+    const V r = a - (rounded - shifter);
+    const TanhPairs<V> table = tanhPairsAt (rounded);
+
+    // tanh r = r + r^3 (c3 + c5 r^2) + r^7 (c7 + c9 r^2), the Taylor series to r^9 (truncation
+    // below 1e-20 relative for |r| <= 1/64).
+    constexpr double c3 = -1.0 / 3.0, c5 = 2.0 / 15.0, c7 = -17.0 / 315.0, c9 = 62.0 / 2835.0;
+    const V r2 = r * r;
+    const V r3 = r2 * r, r4 = r2 * r2;
+    const V r7 = r3 * r4;
+    const V t = r + (r3 * (r2 * c5 + c3) + r7 * (r2 * c9 + c7));
+
+    // tanh(c + r) - tanh c = tanh r (1 - tanh^2 c) / (1 + tanh c tanh r): a correction small
+    // beside tanh c (but near 0), so its roundings hardly count, and the table's high part is
+    // added last. The low part joins the correction's numerator (its product with tanh c tanh r
+    // is far below a unit of the result).
+    const V sech2 = 1.0 - table.high * table.high;
+    const V correction = (t * sech2 + table.low) / (table.high * t + 1.0);
+    return withSignOf (table.high + correction, x);
+}
+} // namespace detail
+
+#if defined(__SSE2__) || defined(_M_X64)
+VEK_LANES_INLINE Lanes magnitudeOf (Lanes x) { return Lanes (_mm_andnot_pd (_mm_set1_pd (-0.0), x.v)); }
+
+VEK_LANES_INLINE Lanes smallerOf (Lanes a, Lanes b) { return Lanes (_mm_min_pd (a.v, b.v)); }
+
+VEK_LANES_INLINE Lanes withSignOf (Lanes magnitude, Lanes sign)
+{
+    return Lanes (_mm_or_pd (magnitude.v, _mm_and_pd (sign.v, _mm_set1_pd (-0.0))));
+}
+
+VEK_LANES_INLINE detail::TanhPairs<Lanes> tanhPairsAt (Lanes rounded)
+{
+    using Table = detail::TanhPairTable;
+    const __m128i offsets = _mm_and_si128 (_mm_slli_epi64 (_mm_castpd_si128 (rounded.v), Table::pairBytesLog2),
+                                           _mm_set1_epi64x (Table::indexMask << Table::pairBytesLog2));
+    const auto* bytes = reinterpret_cast<const char*> (detail::tanhPairTable.pairs);
+    const __m128d first = _mm_load_pd (reinterpret_cast<const double*> (bytes + _mm_cvtsi128_si32 (offsets)));
+    const __m128d second = _mm_load_pd (reinterpret_cast<const double*> (bytes + _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (offsets, offsets))));
+    return { Lanes (_mm_unpacklo_pd (first, second)), Lanes (_mm_unpackhi_pd (first, second)) };
+}
+#endif
+
+// tanh of both lanes in double precision (see above).
+inline Lanes tanhByTable (Lanes x)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    return detail::tableTanhBody (x);
+#else
+    return { std::tanh (x.first()), std::tanh (x.second()) };
+#endif
+}
+
+} // namespace veksuite
