@@ -2,10 +2,10 @@
 
 #include "Lanes.h"
 
-// tanh in double precision with a short chain of dependent steps and no exponential: x = c + r
-// with c the nearest multiple of 1/32 and |r| <= 1/64, tanh(c) from a table and tanh(r) from a
-// short odd series, joined by the addition theorem. Within one and a half units in the last place
-// of the exact value.
+// tanh in double precision from few operations and no exponential: x = c + r with c the nearest
+// multiple of 1/32 and |r| <= 1/64, tanh(c) from a table and tanh(r) from a short odd series,
+// joined by the addition theorem. Within one and a half units in the last place of the exact
+// value.
 namespace veksuite
 {
 namespace detail
@@ -45,20 +45,16 @@ VEK_LANES_INLINE V tableTanhBody (V x)
     const V r = a - (rounded - shifter);
     const TanhPairs<V> table = tanhPairsAt (rounded);
 
-    // tanh r = r + r^3 (c3 + c5 r^2) + r^7 (c7 + c9 r^2), the Taylor series to r^9 (truncation
-    // below 1e-20 relative for |r| <= 1/64).
+    // tanh r by its Taylor series to r^9 (truncation below 1e-20 relative for |r| <= 1/64).
     constexpr double c3 = -1.0 / 3.0, c5 = 2.0 / 15.0, c7 = -17.0 / 315.0, c9 = 62.0 / 2835.0;
     const V r2 = r * r;
-    const V r3 = r2 * r, r4 = r2 * r2;
-    const V r7 = r3 * r4;
-    const V t = r + (r3 * (r2 * c5 + c3) + r7 * (r2 * c9 + c7));
+    const V t = r + (r2 * r) * (((r2 * c9 + c7) * r2 + c5) * r2 + c3);
 
     // tanh(c + r) - tanh c = tanh r (1 - tanh^2 c) / (1 + tanh c tanh r): a correction small
     // beside tanh c (but near 0), so its roundings hardly count, and the table's high part is
     // added last. The low part joins the correction's numerator (its product with tanh c tanh r
     // is far below a unit of the result).
-    const V sech2 = 1.0 - table.high * table.high;
-    const V correction = (t * sech2 + table.low) / (table.high * t + 1.0);
+    const V correction = (t * (1.0 - table.high * table.high) + table.low) / (table.high * t + 1.0);
     return withSignOf (table.high + correction, x);
 }
 } // namespace detail
@@ -79,8 +75,9 @@ VEK_LANES_INLINE detail::TanhPairs<Lanes> tanhPairsAt (Lanes rounded)
     const __m128i offsets = _mm_and_si128 (_mm_slli_epi64 (_mm_castpd_si128 (rounded.v), Table::pairBytesLog2),
                                            _mm_set1_epi64x (Table::indexMask << Table::pairBytesLog2));
     const auto* bytes = reinterpret_cast<const char*> (detail::tanhPairTable.pairs);
-    const __m128d first = _mm_load_pd (reinterpret_cast<const double*> (bytes + _mm_cvtsi128_si32 (offsets)));
-    const __m128d second = _mm_load_pd (reinterpret_cast<const double*> (bytes + _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (offsets, offsets))));
+    const auto offset = [] (__m128i in) { return static_cast<unsigned> (_mm_cvtsi128_si32 (in)); };
+    const __m128d first = _mm_load_pd (reinterpret_cast<const double*> (bytes + offset (offsets)));
+    const __m128d second = _mm_load_pd (reinterpret_cast<const double*> (bytes + offset (_mm_unpackhi_epi64 (offsets, offsets))));
     return { Lanes (_mm_unpacklo_pd (first, second)), Lanes (_mm_unpackhi_pd (first, second)) };
 }
 #endif
