@@ -71,13 +71,11 @@ VEK_LANES_INLINE Quad operator- (Quad a, Quad b) { return Quad (a.v - b.v); }
 VEK_LANES_INLINE Quad operator* (Quad a, Quad b) { return Quad (a.v * b.v); }
 VEK_LANES_INLINE Quad operator/ (Quad a, Quad b) { return Quad (a.v / b.v); }
 
-constexpr long long signBit = static_cast<long long> (1ull << 63);
-
-VEK_LANES_INLINE Quad magnitudeOf (Quad x) { return Quad ((Quad::Raw) ((Quad::Bits) x.v & ~signBit)); }
-
-VEK_LANES_INLINE Quad smallerOf (Quad a, Quad b) { return Quad (a.v < b.v ? a.v : b.v); }
-
-VEK_LANES_INLINE Quad withSignOf (Quad magnitude, Quad sign) { return Quad ((Quad::Raw) ((Quad::Bits) magnitude.v | ((Quad::Bits) sign.v & signBit))); }
+VEK_LANES_INLINE Quad limit (Quad x, double low, double high)
+{
+    const Quad::Raw atLeastLow = x.v > low ? x.v : low; // a NaN lane becomes low
+    return Quad (atLeastLow < high ? atLeastLow : high);
+}
 
 VEK_LANES_INLINE detail::TanhPairs<Quad> tanhPairsAt (Quad rounded)
 {
@@ -95,8 +93,9 @@ VEK_LANES_INLINE detail::TanhPairs<Quad> tanhPairsAt (Quad rounded)
 
 VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
-    const CurvePoints at = curveArguments (previous, y, k);
-    const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
+    // The arguments' two factors packed apart, so that one multiplication forms all four.
+    const Lanes sum = previous + y;
+    const Quad points = Quad (Quad::Raw { sum.v[0], sum.v[1], y.v[0], y.v[1] }) * (Quad (k) * Quad (Quad::Raw { 0.5, 0.5, 1.0, 1.0 }));
     const SmoothingWeights w = smoothingWeights (inverseK);
     const Quad curve = detail::tableTanhBody (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
     return smoothed (z, Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]), w);

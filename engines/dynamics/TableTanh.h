@@ -3,19 +3,20 @@
 #include "Lanes.h"
 
 // tanh in double precision from few operations and no exponential: x = c + r with c the nearest
-// multiple of 1/32 and |r| <= 1/64, tanh(c) from a table and tanh(r) from a short odd series,
+// multiple of 1/32 in [-20, 20] and |r| <= 1/64, tanh(c) from a table and tanh(r) from a short odd series,
 // joined by the addition theorem. Within one and a half units in the last place of the exact
 // value.
 namespace veksuite
 {
 namespace detail
 {
-// tanh(j / 32) for j = 0 to 640 (20, beyond which tanh is 1 in double) as a pair: its nearest
-// double and what that double misses of it. A pair fills 16 bytes, so its offset is j shifted.
+// tanh(j / 32) for j = -640 to 640 (+-20, beyond which tanh is +-1 in double) as a pair: its
+// nearest double and what that double misses of it, entry j + 640. A pair fills 16 bytes, so its
+// offset is the entry shifted.
 struct TanhPairTable
 {
     static constexpr double pointsPerUnit = 32.0, largest = 20.0;
-    static constexpr int points = 641, pairBytesLog2 = 4, indexMask = 1023;
+    static constexpr int points = 1281, pairBytesLog2 = 4, indexMask = 2047;
     TanhPairTable();
     alignas (16) double pairs[points][2];
 };
@@ -29,20 +30,20 @@ struct TanhPairs
 };
 
 // tanh of each lane for any vector of doubles with +, -, *, / and these helpers, found by the
-// vector's namespace: magnitudeOf, smallerOf (a NaN lane takes the second argument), withSignOf
-// (the first argument's magnitude with the second's sign) and tanhPairsAt (the table's pairs at
-// the indices held in the low mantissa bits of each lane). Always inlined, so each copy is
-// compiled for its caller's unit; every operation rounds on its own, so every width gives the
-// same bits. A NaN lane gives +-1.
+// vector's namespace: limit (a NaN lane becomes the lower bound) and tanhPairsAt (the table's
+// pairs at the entries held in the low mantissa bits of each lane). Always inlined, so each copy
+// is compiled for its caller's unit; every operation rounds on its own, so every width gives the
+// same bits. A NaN lane gives -1.
 template <typename V>
 VEK_LANES_INLINE V tableTanhBody (V x)
 {
-    // j = round(32 a) in the low mantissa bits of rounded (1.5 x 2^47 has a unit of 1/32 there),
-    // and r = a - j / 32 exact.
-    constexpr double shifter = 211106232532992.0;
-    const V a = smallerOf (magnitudeOf (x), V (TanhPairTable::largest));
-    const V rounded = a + shifter;
-    const V r = a - (rounded - shifter);
+    // The entry j + 640 = round(32 x) + 640 in the low mantissa bits of rounded (1.5 x 2^47 has a
+    // unit of 1/32 there, and 20 more moves the entries of negative points up), and r = x - j / 32
+    // exact. The table holds tanh at negative points as well, so the sign needs no handling.
+    constexpr double shifter = 211106232532992.0 + TanhPairTable::largest;
+    const V limited = limit (x, -TanhPairTable::largest, TanhPairTable::largest);
+    const V rounded = limited + shifter;
+    const V r = limited - (rounded - shifter);
     const TanhPairs<V> table = tanhPairsAt (rounded);
 
     // tanh r by its Taylor series to r^9 (truncation below 1e-20 relative for |r| <= 1/64).
@@ -55,20 +56,11 @@ VEK_LANES_INLINE V tableTanhBody (V x)
     // added last. The low part joins the correction's numerator (its product with tanh c tanh r
     // is far below a unit of the result).
     const V correction = (t * (1.0 - table.high * table.high) + table.low) / (table.high * t + 1.0);
-    return withSignOf (table.high + correction, x);
+    return table.high + correction;
 }
 } // namespace detail
 
 #if defined(__SSE2__) || defined(_M_X64)
-VEK_LANES_INLINE Lanes magnitudeOf (Lanes x) { return Lanes (_mm_andnot_pd (_mm_set1_pd (-0.0), x.v)); }
-
-VEK_LANES_INLINE Lanes smallerOf (Lanes a, Lanes b) { return Lanes (_mm_min_pd (a.v, b.v)); }
-
-VEK_LANES_INLINE Lanes withSignOf (Lanes magnitude, Lanes sign)
-{
-    return Lanes (_mm_or_pd (magnitude.v, _mm_and_pd (sign.v, _mm_set1_pd (-0.0))));
-}
-
 VEK_LANES_INLINE detail::TanhPairs<Lanes> tanhPairsAt (Lanes rounded)
 {
     using Table = detail::TanhPairTable;
