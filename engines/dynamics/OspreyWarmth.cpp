@@ -77,18 +77,11 @@ VEK_LANES_INLINE Quad limit (Quad x, double low, double high)
     return Quad (atLeastLow < high ? atLeastLow : high);
 }
 
-VEK_LANES_INLINE detail::TanhPairs<Quad> tanhPairsAt (Quad rounded)
+VEK_LANES_INLINE Quad tanhAtPoints (Quad rounded)
 {
-    using Table = detail::TanhPairTable;
-    const Quad::Bits offsets = ((Quad::Bits) rounded.v << Table::pairBytesLog2) & (Table::indexMask << Table::pairBytesLog2);
-    const auto* bytes = reinterpret_cast<const char*> (detail::tanhPairTable.pairs);
-    using Pair = double __attribute__ ((vector_size (16)));
-    const auto pair = [&] (int lane) { return *reinterpret_cast<const Pair*> (bytes + offsets[lane]); };
-    // Lanes 0 and 2 in one register, 1 and 3 in the other, so that the high and the low parts
-    // come out of one interleaving each.
-    const Quad::Raw evenLanes = __builtin_shufflevector (pair (0), pair (2), 0, 1, 2, 3);
-    const Quad::Raw oddLanes = __builtin_shufflevector (pair (1), pair (3), 0, 1, 2, 3);
-    return { Quad (__builtin_shufflevector (evenLanes, oddLanes, 0, 4, 2, 6)), Quad (__builtin_shufflevector (evenLanes, oddLanes, 1, 5, 3, 7)) };
+    const Quad::Bits entries = (Quad::Bits) rounded.v & detail::TanhPointTable::indexMask;
+    const double* table = detail::tanhPointTable.tanhAt;
+    return Quad (Quad::Raw { table[entries[0]], table[entries[1]], table[entries[2]], table[entries[3]] });
 }
 
 VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)

@@ -5,21 +5,18 @@
 namespace veksuite::detail
 {
 
-TanhPairTable::TanhPairTable()
+TanhPointTable::TanhPointTable()
 {
-    // Points of opposite sign get exactly opposite pairs, so the curve is odd to the bit.
+    // Points of opposite sign get exactly opposite values, so the curve is odd to the bit.
     const int middle = points / 2;
     for (int j = 0; j <= middle; ++j)
     {
-        const long double exact = std::tanh (static_cast<long double> (j) / pointsPerUnit);
-        const double high = static_cast<double> (exact), low = static_cast<double> (exact - high);
-        pairs[middle + j][0] = high;
-        pairs[middle + j][1] = low;
-        pairs[middle - j][0] = -high;
-        pairs[middle - j][1] = -low;
+        const auto value = static_cast<double> (std::tanh (static_cast<long double> (j) / pointsPerUnit));
+        tanhAt[middle + j] = value;
+        tanhAt[middle - j] = -value;
     }
 }
 
-const TanhPairTable tanhPairTable;
+const TanhPointTable tanhPointTable;
 
 } // namespace veksuite::detail
