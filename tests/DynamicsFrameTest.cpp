@@ -427,7 +427,8 @@ TEST (GainLawConversions, TableTanhIsWithinTwoUnitsOfTheExactDouble)
         check (x);
     for (int j = 0; j <= 640; ++j)
         for (int step = -512; step <= 512; ++step)
-            check (j / 32.0 + step / (64.0 * 512.0) * 0.999);
+            if (j != 0 || step != 0) // 0 has no last place; it is checked below
+                check (j / 32.0 + step / (64.0 * 512.0) * 0.999);
     std::printf ("table tanh: worst %.3f ulp at %.17g\n", worst, worstAt);
     EXPECT_LT (worst, 2.0);
 
