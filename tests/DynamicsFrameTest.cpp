@@ -4,7 +4,7 @@
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
 #include "engines/dynamics/MovedRows.h"
-#include "engines/dynamics/TableTanh.h"
+#include "engines/dynamics/PreciseTanh.h"
 #include "support/CookbookModel.h"
 #include "support/TestSignals.h"
 
@@ -427,7 +427,7 @@ TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
     EXPECT_EQ (ends[1], 1.0f);
 }
 
-TEST (GainLawConversions, TableTanhIsWithinTwoUnitsOfTheExactDouble)
+TEST (GainLawConversions, PreciseTanhIsWithinTwoUnitsOfTheExactDouble)
 {
     // Against tanhl, in units in the last place of the exact value's double binade: magnitudes from
     // 1e-300 to 40 (beyond saturation), and densely across every table point's interval, where
@@ -435,7 +435,7 @@ TEST (GainLawConversions, TableTanhIsWithinTwoUnitsOfTheExactDouble)
     // exactly +-1 (finite) from saturation on, infinities and NaN included.
     double worst = 0.0, worstAt = 0.0;
     const auto check = [&] (double x) {
-        const Lanes curve = tanhByTable (Lanes (x, -x));
+        const Lanes curve = preciseTanh (Lanes (x, -x));
         ASSERT_EQ (curve.second(), -curve.first()) << x;
         const long double exact = tanhl (static_cast<long double> (x));
         const long double ulp = std::ldexp (1.0L, std::ilogb (exact) - 52);
@@ -452,11 +452,11 @@ TEST (GainLawConversions, TableTanhIsWithinTwoUnitsOfTheExactDouble)
     std::printf ("table tanh: worst %.3f ulp at %.17g\n", worst, worstAt);
     EXPECT_LT (worst, 2.0);
 
-    EXPECT_EQ (tanhByTable (Lanes (0.0)).first(), 0.0);
+    EXPECT_EQ (preciseTanh (Lanes (0.0)).first(), 0.0);
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     for (const double saturated : { 19.1, 20.0, 40.0, 1e300, inf, nan })
     {
-        const Lanes curve = tanhByTable (Lanes (saturated, -saturated));
+        const Lanes curve = preciseTanh (Lanes (saturated, -saturated));
         EXPECT_EQ (std::fabs (curve.first()), 1.0) << saturated;
         EXPECT_EQ (std::fabs (curve.second()), 1.0) << saturated;
     }

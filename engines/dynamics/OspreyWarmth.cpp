@@ -1,5 +1,5 @@
 #include "OspreyWarmth.h"
-#include "TableTanh.h"
+#include "PreciseTanh.h"
 
 // The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 and AVX-512
 // kernels in one register of four. All run the same table tanh and every operation rounds on its
@@ -50,7 +50,7 @@ Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
     const CurvePoints at = curveArguments (previous, y, k);
     const SmoothingWeights w = smoothingWeights (inverseK);
-    return smoothed (z, tanhByTable (at.half) * w.ofHalf, tanhByTable (at.whole) * w.ofWhole, w);
+    return smoothed (z, preciseTanh (at.half) * w.ofHalf, preciseTanh (at.whole) * w.ofWhole, w);
 }
 
 #if VEK_OSPREY_DISPATCH
@@ -90,7 +90,7 @@ VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k,
     const Lanes sum = previous + y;
     const Quad points = Quad (Quad::Raw { sum.v[0], sum.v[1], y.v[0], y.v[1] }) * (Quad (k) * Quad (Quad::Raw { 0.5, 0.5, 1.0, 1.0 }));
     const SmoothingWeights w = smoothingWeights (inverseK);
-    const Quad curve = detail::tableTanhBody (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
+    const Quad curve = detail::preciseTanhBody (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
     return smoothed (z, Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]), w);
 }
 

@@ -1,4 +1,4 @@
-#include "TableTanh.h"
+#include "PreciseTanh.h"
 
 #include <cmath>
 

@@ -5,7 +5,8 @@
 // tanh in double precision from few operations and no exponential: x = c + r with c the nearest
 // multiple of 1/32 in [-20, 20] and |r| <= 1/64, tanh(c) from a table and tanh(r) from a short
 // odd series, joined by the addition theorem. Within one and a half units in the last place of
-// the exact value.
+// the exact value. Where the result is rounded to float anyway, DynamicsMath's tanhInLanes (1e-10
+// relative, no division) is the shorter chain.
 namespace veksuite
 {
 namespace detail
@@ -27,7 +28,7 @@ extern const TanhPointTable tanhPointTable;
 // is compiled for its caller's unit; every operation rounds on its own, so every width gives the
 // same bits. A NaN lane gives -1.
 template <typename V>
-VEK_LANES_INLINE V tableTanhBody (V x)
+VEK_LANES_INLINE V preciseTanhBody (V x)
 {
     // The entry j + 640 = round(32 x) + 640 in the low mantissa bits of rounded (1.5 x 2^47 has a
     // unit of 1/32 there, and 20 more moves the entries of negative points up), and r = x - j / 32
@@ -61,10 +62,10 @@ VEK_LANES_INLINE Lanes tanhAtPoints (Lanes rounded)
 #endif
 
 // tanh of both lanes in double precision (see above).
-inline Lanes tanhByTable (Lanes x)
+inline Lanes preciseTanh (Lanes x)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    return detail::tableTanhBody (x);
+    return detail::preciseTanhBody (x);
 #else
     return { std::tanh (x.first()), std::tanh (x.second()) };
 #endif
