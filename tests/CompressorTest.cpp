@@ -408,6 +408,25 @@ TEST (Osprey, WarmthKernelsAgreeBitForBitAndFollowTheLibraryTanh)
     EXPECT_LT (worstError, 8.0 * DBL_EPSILON); // relative to the inputs' scale
 }
 
+TEST (Osprey, WarmthKernelsSaturateAlikeOnHostileSamples)
+{
+    // Infinite, not-a-number and huge samples: every kernel limits the curve's arguments the
+    // same way (a NaN counts as the lower limit), so all give the same finite output.
+    const double inf = HUGE_VAL, nan = std::nan ("");
+    const auto kernels = veksuite::ospreyWarmthKernels();
+    for (const double hostile : { inf, -inf, nan, 1e300, -1e300 })
+        for (const double other : { 0.0, 0.5, -inf })
+        {
+            const veksuite::Lanes portable = kernels[0] ({ hostile, other }, { other, hostile }, { 0.25, -0.25 }, 2.5, 1.0 / 2.5);
+            EXPECT_TRUE (std::isfinite (portable.first()) && std::isfinite (portable.second())) << hostile << " " << other;
+            for (std::size_t kernel = 1; kernel < kernels.size(); ++kernel)
+            {
+                const veksuite::Lanes wide = kernels[kernel] ({ hostile, other }, { other, hostile }, { 0.25, -0.25 }, 2.5, 1.0 / 2.5);
+                EXPECT_EQ (std::memcmp (&portable, &wide, sizeof (portable)), 0) << "kernel " << kernel << " at " << hostile << " " << other;
+            }
+        }
+}
+
 TEST (Osprey, DetectorLevelAndMuFollowTheirDefinitions)
 {
     // Over every mean square the detector can hold (its 1e-24 floor to the 1e4 bound) and the

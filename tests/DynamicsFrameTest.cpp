@@ -4,6 +4,7 @@
 #include "engines/dynamics/Envelope.h"
 #include "engines/dynamics/GainComputer.h"
 #include "engines/dynamics/MovedRows.h"
+#include "engines/dynamics/PreciseTanh.h"
 #include "support/CookbookModel.h"
 #include "support/TestSignals.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -423,6 +425,41 @@ TEST (GainLawConversions, TanhOfPairIsTheFloatTanhOfBothArguments)
     const auto ends = tanhOfPair (0.0f, 30.0f);
     EXPECT_EQ (ends[0], 0.0f);
     EXPECT_EQ (ends[1], 1.0f);
+}
+
+TEST (GainLawConversions, PreciseTanhIsWithinTwoUnitsOfTheExactDouble)
+{
+    // Against tanhl, in units in the last place of the exact value's double binade: magnitudes from
+    // 1e-300 to 40 (beyond saturation), and densely across every table point's interval, where
+    // the remainder's series and the joining formula are at their limits. Odd to the bit, and
+    // exactly +-1 (finite) from saturation on, infinities and NaN included.
+    double worst = 0.0, worstAt = 0.0;
+    const auto check = [&] (double x) {
+        const Lanes curve = preciseTanh (Lanes (x, -x));
+        ASSERT_EQ (curve.second(), -curve.first()) << x;
+        const long double exact = tanhl (static_cast<long double> (x));
+        const long double ulp = std::ldexp (1.0L, std::ilogb (exact) - 52);
+        const double error = static_cast<double> (std::fabs (curve.first() - exact) / ulp);
+        if (error > worst)
+            worst = error, worstAt = x;
+    };
+    for (double x = 1e-300; x < 40.0; x *= 1.0001)
+        check (x);
+    for (int j = 0; j <= 640; ++j)
+        for (int step = -512; step <= 512; ++step)
+            if (j != 0 || step != 0) // 0 has no last place; it is checked below
+                check (j / 32.0 + step / (64.0 * 512.0) * 0.999);
+    std::printf ("table tanh: worst %.3f ulp at %.17g\n", worst, worstAt);
+    EXPECT_LT (worst, 2.0);
+
+    EXPECT_EQ (preciseTanh (Lanes (0.0)).first(), 0.0);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double saturated : { 19.1, 20.0, 40.0, 1e300, inf, nan })
+    {
+        const Lanes curve = preciseTanh (Lanes (saturated, -saturated));
+        EXPECT_EQ (std::fabs (curve.first()), 1.0) << saturated;
+        EXPECT_EQ (std::fabs (curve.second()), 1.0) << saturated;
+    }
 }
 
 TEST (DynamicsFrame, UnsupportedProductsPassInputWithNonFiniteAsZero)

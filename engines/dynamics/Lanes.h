@@ -184,15 +184,4 @@ inline Lanes tanh (Lanes x)
 #endif
 }
 
-// The same from twice the argument, already limited to +-40 (where a caller can form 2x at no
-// cost).
-inline Lanes tanhOfDoubled (Lanes twiceX)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    return detail::tanhOfDoubled (twiceX);
-#else
-    return { std::tanh (twiceX.a * 0.5), std::tanh (twiceX.b * 0.5) };
-#endif
-}
-
 } // namespace veksuite

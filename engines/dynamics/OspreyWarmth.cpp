@@ -1,7 +1,8 @@
 #include "OspreyWarmth.h"
+#include "PreciseTanh.h"
 
 // The portable kernel evaluates the curve in two pairs of SSE2 lanes, the AVX2 and AVX-512
-// kernels in one register of four. All run the same tanh body and every operation rounds on its
+// kernels in one register of four. All run the same table tanh and every operation rounds on its
 // own (the file is built without fused multiply-adds), so they give the same bits.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     #define VEK_OSPREY_DISPATCH 1
@@ -13,17 +14,16 @@ namespace
 {
 constexpr double warmthSmoothing = 0.65;
 
-// The curve's arguments of both channels at the half-sample point and at the sample, doubled as
-// tanh's body takes them and limited to +-40: 2 ((previous + y) / 2) k is (previous + y) k, and
-// 2 y k is y (2k), exactly.
+// The curve's arguments of both channels at the half-sample point and at the sample:
+// ((previous + y) 0.5) k is (previous + y) (0.5 k), exactly.
 struct CurvePoints
 {
     Lanes half, whole;
 };
 
-VEK_LANES_INLINE CurvePoints doubledArguments (Lanes previous, Lanes y, double k)
+VEK_LANES_INLINE CurvePoints curveArguments (Lanes previous, Lanes y, double k)
 {
-    return { limit ((previous + y) * k, -40.0, 40.0), limit (y * (2.0 * k), -40.0, 40.0) };
+    return { (previous + y) * (0.5 * k), y * k };
 }
 
 // The two smoothing steps z + (m - z) a, then + (s - z) a, written out as one sum:
@@ -48,14 +48,14 @@ VEK_LANES_INLINE Lanes smoothed (Lanes z, Lanes weightedHalf, Lanes weightedWhol
 
 Lanes warmthPlain (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
-    const CurvePoints at = doubledArguments (previous, y, k);
+    const CurvePoints at = curveArguments (previous, y, k);
     const SmoothingWeights w = smoothingWeights (inverseK);
-    return smoothed (z, tanhOfDoubled (at.half) * w.ofHalf, tanhOfDoubled (at.whole) * w.ofWhole, w);
+    return smoothed (z, preciseTanh (at.half) * w.ofHalf, preciseTanh (at.whole) * w.ofWhole, w);
 }
 
 #if VEK_OSPREY_DISPATCH
-// Four doubles in one vector of the compiler's own, with what tanh's body needs. Its operations
-// compile to one instruction each inside the AVX2 and AVX-512 kernels.
+// Four doubles in one vector of the compiler's own, with what the table tanh needs. Its
+// operations compile to one instruction each inside the AVX2 and AVX-512 kernels.
 struct Quad
 {
     using Raw = double __attribute__ ((vector_size (32)));
@@ -71,17 +71,26 @@ VEK_LANES_INLINE Quad operator- (Quad a, Quad b) { return Quad (a.v - b.v); }
 VEK_LANES_INLINE Quad operator* (Quad a, Quad b) { return Quad (a.v * b.v); }
 VEK_LANES_INLINE Quad operator/ (Quad a, Quad b) { return Quad (a.v / b.v); }
 
-VEK_LANES_INLINE Quad powerOfTwoFromRounded (Quad rounded)
+VEK_LANES_INLINE Quad limit (Quad x, double low, double high)
 {
-    return Quad ((Quad::Raw) (((Quad::Bits) rounded.v + 1023) << 52));
+    const Quad::Raw atLeastLow = x.v > low ? x.v : low; // a NaN lane becomes low
+    return Quad (atLeastLow < high ? atLeastLow : high);
+}
+
+VEK_LANES_INLINE Quad tanhAtPoints (Quad rounded)
+{
+    const Quad::Bits entries = (Quad::Bits) rounded.v & detail::TanhPointTable::indexMask;
+    const double* table = detail::tanhPointTable.tanhAt;
+    return Quad (Quad::Raw { table[entries[0]], table[entries[1]], table[entries[2]], table[entries[3]] });
 }
 
 VEK_LANES_INLINE Lanes warmthInQuad (Lanes previous, Lanes y, Lanes z, double k, double inverseK)
 {
-    const CurvePoints at = doubledArguments (previous, y, k);
-    const Quad points (Quad::Raw { at.half.v[0], at.half.v[1], at.whole.v[0], at.whole.v[1] });
+    // The arguments' two factors packed apart, so that one multiplication forms all four.
+    const Lanes sum = previous + y;
+    const Quad points = Quad (Quad::Raw { sum.v[0], sum.v[1], y.v[0], y.v[1] }) * (Quad (k) * Quad (Quad::Raw { 0.5, 0.5, 1.0, 1.0 }));
     const SmoothingWeights w = smoothingWeights (inverseK);
-    const Quad curve = detail::tanhOfDoubled (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
+    const Quad curve = detail::preciseTanhBody (points) * Quad (Quad::Raw { w.ofHalf, w.ofHalf, w.ofWhole, w.ofWhole });
     return smoothed (z, Lanes (curve.v[0], curve.v[1]), Lanes (curve.v[2], curve.v[3]), w);
 }
 
