@@ -483,6 +483,147 @@ TEST (Osprey, ReleaseCoefficientIsTheCorrectlyRoundedFollowerCoefficient)
     EXPECT_GE (descriptor.specs[2].minimum, veksuite::ospreyShortestRelease);
 }
 
+TEST (Osprey, GainStepPiecesFollowTheirDefinitions)
+{
+    // The gain's share of one follower step, e^z by a short series over its whole range, within
+    // 3e-11 relative of expl; and the release coefficient as the gain takes it, before its
+    // rounding to float, within 1e-15 relative of 1 - exp(-1 / (T fs 0.001)) in long double.
+    double worstExp = 0.0;
+    for (double z = -1.0 / 200.0; z <= 1.0 / 200.0; z += 1.0 / 65536.0)
+        worstExp = std::max (worstExp, static_cast<double> (std::fabs (veksuite::ospreySmallExp (z) / expl (z) - 1.0L)));
+    EXPECT_LT (worstExp, 3e-11);
+
+    double worstCoefficient = 0.0;
+    for (const double sampleRate : { veksuite::ospreyLowestRate, 44100.0, 192000.0 })
+        for (double time = veksuite::ospreyShortestRelease; time < 101.0 * 2000.0; time *= 1.001)
+        {
+            const float timeMs = static_cast<float> (time);
+            const long double exact = -expm1l (-1.0L / (static_cast<long double> (timeMs) * sampleRate * 0.001L));
+            worstCoefficient = std::max (worstCoefficient, static_cast<double> (std::fabs (veksuite::ospreyReleaseCoefficientInDouble (timeMs, sampleRate) / exact - 1.0L)));
+        }
+    EXPECT_LT (worstCoefficient, 1e-15);
+}
+
+namespace
+{
+// Osprey written out from its definition, every value derived from the knobs on every frame: the
+// gains, the three followers and the release coefficient step by step in float (they are float
+// state as defined), the gain law, the gain, the warmth stage and the output in long double.
+class OspreyModel
+{
+public:
+    explicit OspreyModel (double sampleRate) : rate (sampleRate) {}
+
+    // One frame: the output pair and the reduction in dB.
+    std::array<long double, 3> next (float left, float right, const float* p)
+    {
+        const float drive = std::pow (10.0f, p[0] * 0.05f), balance = std::pow (10.0f, p[3] * 0.5f * 0.05f);
+        const float u[2] = { balance * drive * left, (drive / balance) * right };
+        const float meanSquare = std::min (0.5f * (u[0] * u[0] + u[1] * u[1]), 1.0e4f);
+        const float attack = coefficient (p[4]);
+        detector = follow (detector, meanSquare, attack, coefficient (p[2]));
+        programme = follow (programme, std::sqrt (detector), coefficient (100.0f), coefficient (3.0f * p[2]));
+
+        // 20 log10 of the root is 10 log10 of the mean square.
+        const long double overshoot = 10.0L * log10l (std::max (detector, 1e-24f)) - p[1];
+        const long double mu = expl (-std::max (overshoot, 0.0L) / 18.0L);
+        const long double slope = 1.0L - 1.0L / ((1.0L - mu) * 3.75L + 1.25L);
+        long double target = 0.0L;
+        if (overshoot >= 6.0L)
+            target = slope * overshoot;
+        else if (overshoot > -6.0L)
+            target = slope * (overshoot + 6.0L) * (overshoot + 6.0L) / 24.0L;
+        reduction = follow (reduction, static_cast<float> (target), attack, coefficient ((programme + 1.0f) * p[2]));
+        const long double g = powl (10.0L, -reduction / 20.0L);
+
+        const long double k = p[5] * 3.0L + 1.0L, outputGain = powl (10.0L, p[6] / 20.0L);
+        std::array<long double, 3> result { 0.0L, 0.0L, reduction };
+        const float inputs[2] = { left, right };
+        for (int c = 0; c < 2; ++c)
+        {
+            const long double y = u[c] * g;
+            z[c] += (tanhl ((previous[c] + y) * 0.5L * k) / k - z[c]) * 0.65L;
+            z[c] += (tanhl (y * k) / k - z[c]) * 0.65L;
+            previous[c] = y;
+            result[(std::size_t) c] = inputs[c] + (z[c] * outputGain - inputs[c]) * (p[7] * 0.01L);
+        }
+        return result;
+    }
+
+private:
+    float coefficient (float ms) const
+    {
+        return static_cast<float> (-std::expm1 (-1.0 / (std::max (static_cast<double> (ms), 0.001) * rate * 0.001)));
+    }
+
+    static float follow (float envelope, float towards, float rising, float falling)
+    {
+        envelope += (towards > envelope ? rising : falling) * (towards - envelope);
+        return std::fabs (envelope) < 1e-25f ? 0.0f : envelope;
+    }
+
+    double rate;
+    float detector = 0.0f, programme = 0.0f, reduction = 0.0f;
+    long double previous[2] = {}, z[2] = {};
+};
+} // namespace
+
+TEST (Osprey, FollowsItsDefinitionFrameByFrame)
+{
+    // The programme (bursts, a sweep, silence, ...) at settings across the knobs' ranges, loud
+    // enough to push the law from below its knee to far above it, and once with Threshold and
+    // Attack moving on every frame. Every output sample is within a few float roundings of the
+    // exact value: two of the input (the mix) and eight of the output's recent peak (the warmth
+    // stage carries earlier samples); the meter within 2e-5 dB.
+    struct Case
+    {
+        std::vector<float> values;
+        bool moving;
+    };
+    const Case cases[] {
+        { { 6, -24, 400, 0, 20, 0.3f, -3, 100 }, false },
+        { { 24, -36, 60, 6, 1, 1, 0, 100 }, false },
+        { { 18, -6, 2000, -6, 100, 0, 18, 100 }, false },
+        { { 12, -12, 150, 3, 5, 0.6f, -12, 40 }, false },
+        { { 12, -12, 150, 3, 5, 0.6f, -12, 100 }, true },
+    };
+    const long double rounding = FLT_EPSILON / 2.0L;
+    for (const auto& c : cases)
+    {
+        auto engine = prepared (osprey);
+        OspreyModel model (rate);
+        Programme programme (rate, 9);
+        auto values = c.values;
+        long double worstSample = 0.0L, worstReduction = 0.0L, largestReduction = 0.0L, recentPeak[2] = {};
+        for (int i = 0; i < 3 * 48000; ++i)
+        {
+            if (c.moving)
+            {
+                const float sweep = static_cast<float> (i % 4800) / 4800.0f;
+                values[1] = -36.0f + 36.0f * sweep;
+                values[4] = 1.0f + 40.0f * sweep;
+            }
+            const auto frame = programme.next();
+            float left = frame.left, right = frame.right;
+            engine.process (left, right, values.data());
+            const auto expected = model.next (frame.left, frame.right, values.data());
+            const float outputs[2] = { left, right }, inputs[2] = { frame.left, frame.right };
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto& peak = recentPeak[channel];
+                peak = std::max (std::fabs (expected[(std::size_t) channel]), peak * 0.999L);
+                const long double bound = (2.0L * std::fabs (inputs[channel]) + 8.0L * peak) * rounding + 1e-20L;
+                worstSample = std::max (worstSample, std::fabs (outputs[channel] - expected[(std::size_t) channel]) / bound);
+            }
+            worstReduction = std::max (worstReduction, std::fabs (engine.gainReduction() - expected[2]));
+            largestReduction = std::max (largestReduction, expected[2]);
+        }
+        EXPECT_LE (worstSample, 1.0L) << "drive " << values[0] << ", threshold " << values[1];
+        EXPECT_LE (worstReduction, 2e-5L) << "drive " << values[0] << ", threshold " << values[1];
+        EXPECT_GT (largestReduction, 6.0L) << "drive " << values[0] << ", threshold " << values[1];
+    }
+}
+
 TEST (Shrike, BlendMixesDryAndCrushedInParallel)
 {
     // Blend 0 is the dry input exactly, 100 the crushed signal alone, and any blend in between the

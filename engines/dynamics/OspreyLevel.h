@@ -57,10 +57,17 @@ inline double ospreyThresholdFactor (float threshold)
     return detail::exp2OfFinite (threshold, 1.4426950408889634 / 18.0);
 }
 
-// mu = exp(-max(o, 0) / 18) as a float: 1 wherever the overshoot is not positive.
-inline float ospreyMu (const OspreyDetector& detector, double thresholdFactor)
+// mu = exp(-max(o, 0) / 18), within 2e-11 relative: 1 wherever the overshoot is not positive.
+inline double ospreyMu (const OspreyDetector& detector, double thresholdFactor)
 {
-    return static_cast<float> (std::min (detector.muPower * thresholdFactor, 1.0));
+    return std::min (detector.muPower * thresholdFactor, 1.0);
+}
+
+// e^z for |z| <= 1/200 by its Taylor series to z^3 (truncation below 3e-11 relative): the share
+// of one follower step in the gain.
+inline double ospreySmallExp (double z)
+{
+    return (1.0 + z) + (z * z) * (0.5 + z * (1.0 / 6.0));
 }
 
 } // namespace veksuite

@@ -11,13 +11,19 @@ namespace veksuite
 constexpr double ospreyShortestRelease = 60.0; // ms
 constexpr double ospreyLowestRate = 8000.0;    // Hz
 
-inline float ospreyReleaseCoefficient (float timeMs, double sampleRate)
+// The coefficient before its rounding to float, for a caller that goes on in double.
+inline double ospreyReleaseCoefficientInDouble (float timeMs, double sampleRate)
 {
     const double x = -1.0 / (static_cast<double> (timeMs) * sampleRate * 0.001);
     // -expm1(x) = -x (1 + x/2 + x^2/6 + x^3/24 + x^4/120), in Estrin's scheme.
     const double x2 = x * x;
     const double series = (1.0 + x * 0.5) + x2 * ((1.0 / 6.0 + x * (1.0 / 24.0)) + x2 * (1.0 / 120.0));
-    return static_cast<float> (-x * series);
+    return -x * series;
+}
+
+inline float ospreyReleaseCoefficient (float timeMs, double sampleRate)
+{
+    return static_cast<float> (ospreyReleaseCoefficientInDouble (timeMs, sampleRate));
 }
 
 } // namespace veksuite
