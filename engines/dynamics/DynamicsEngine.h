@@ -140,6 +140,7 @@ private:
     FollowerTimes detectorTimes, ospreyProgrammeTimes, starlingFastTimes, heronDetectorTimes, condorReleaseTimes;
     std::array<FollowerTimes, 3> merlinTimes;
     DecibelGain outputLevel, kestrelInput, ospreyDrive, ospreyBalance, starlingFloor, condorCeiling, condorInput;
+    double ospreyMuFactor = 1.0; // exp(threshold / 18), refreshed with the knobs
     float merlinLowCrossover = -1.0f, merlinHighCrossover = -1.0f, merlinLowSplit = 0.0f, merlinHighSplit = 0.0f;
     double merlinSplitRate = -1.0;
     std::array<std::array<double, 2>, stageCount> stageDesignKeys {};

@@ -54,9 +54,8 @@ inline double slopeOfMu (double mu)
 }
 
 // The knob-derived values, refreshed on frames whose values moved: the gains, follower
-// coefficients and the factor exp(threshold / 18) that turns the detector's power into mu (kept
-// in the ladder's first slot, which Osprey has no other use for). Kept out of line, so that the
-// frame's values need not survive its library calls in memory.
+// coefficients and the factor exp(threshold / 18) that turns the detector's power into mu. Kept out
+// of line, so that the frame's values need not survive its library calls in memory.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__ ((noinline))
 #endif
@@ -75,9 +74,8 @@ void refreshKnobs (const float* p, double sampleRate, DecibelGain& drive, Decibe
 DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight, const float* p)
 {
     const float recovery = p[2];
-    double& thresholdFactor = ladder[0];
     if (parametersMoved)
-        refreshKnobs (p, sampleRate, ospreyDrive, ospreyBalance, detectorTimes, ospreyProgrammeTimes, outputLevel, thresholdFactor);
+        refreshKnobs (p, sampleRate, ospreyDrive, ospreyBalance, detectorTimes, ospreyProgrammeTimes, outputLevel, ospreyMuFactor);
     const float drive = ospreyDrive.gain;
     const float balance = ospreyBalance.gain;
     const float u[2] = { balance * drive * inLeft, (drive / balance) * inRight };
@@ -95,7 +93,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // float) takes rounded once.
     const OspreyDetector detector = ospreyDetector (std::max (envelope[0], 1e-24f));
     const double shape = kneeShape (detector.levelDb - p[1]);
-    const double slope = slopeOfMu (ospreyMu (detector, thresholdFactor));
+    const double slope = slopeOfMu (ospreyMu (detector, ospreyMuFactor));
     const double target = shape * slope;
     const float roundedTarget = static_cast<float> (target);
 
