@@ -1,5 +1,4 @@
 #include "engines/dynamics/DynamicsEngine.h"
-#include "engines/dynamics/Lanes.h"
 #include "support/SineMeasure.h"
 #include "support/TestSignals.h"
 
@@ -148,28 +147,4 @@ TEST (Spire, FullScaleAtMaximumResonanceAndDriveStaysBoundedAndEndsInExactSilenc
         ASSERT_EQ (std::memcmp (&l1, &l2, sizeof (float)), 0) << "frame " << i;
         ASSERT_EQ (std::memcmp (&r1, &r2, sizeof (float)), 0) << "frame " << i;
     }
-}
-
-TEST (Spire, PairedTanhAgreesWithTheLibraryTanh)
-{
-    // Within 8 units in the last place of std::tanh, over small, moderate, large and out-of-range
-    // arguments, for both lanes.
-    std::mt19937_64 random (9);
-    std::uniform_real_distribution<double> wide (-25.0, 25.0), unit (-1.0, 1.0);
-    double worstUlps = 0.0;
-    for (int i = 0; i < 200000; ++i)
-    {
-        const double a = wide (random), b = std::ldexp (unit (random), -static_cast<int> (random() % 40));
-        const Lanes t = veksuite::tanh (Lanes (a, b));
-        for (const auto [x, y] : { std::pair<double, double> { a, t.first() }, { b, t.second() } })
-        {
-            const double reference = std::tanh (x);
-            const double ulp = std::fabs (std::nextafter (reference, 2.0 * reference + 1.0) - reference);
-            worstUlps = std::max (worstUlps, reference == 0.0 ? std::fabs (y) : std::fabs (y - reference) / ulp);
-        }
-    }
-    EXPECT_LE (worstUlps, 8.0);
-    const Lanes extremes = veksuite::tanh (Lanes (HUGE_VAL, -1e300));
-    EXPECT_EQ (extremes.first(), 1.0);
-    EXPECT_EQ (extremes.second(), -1.0);
 }

@@ -64,7 +64,7 @@ inline Lanes keptAbove (Lanes a, double floor)
     return Lanes (_mm_and_pd (a.v, kept));
 }
 
-// 2^n for whole numbers n (|n| < 1023) held in the low bits of round + shifter (see tanh).
+// 2^n for whole numbers n (|n| < 1023) held in the low mantissa bits of n + 1.5 x 2^52.
 inline Lanes powerOfTwoFromRounded (Lanes rounded)
 {
     const __m128i exponent = _mm_add_epi64 (_mm_castpd_si128 (rounded.v), _mm_set1_epi64x (1023));
@@ -119,69 +119,5 @@ inline Lanes keptAbove (Lanes x, double floor)
 #else
     #define VEK_LANES_INLINE inline
 #endif
-
-namespace detail
-{
-// The bodies of expm1 and tanh for any vector of doubles with +, -, *, / and
-// powerOfTwoFromRounded (tanhBody also limit): Lanes here, four lanes in a kernel compiled for a
-// wider unit. They are always inlined, so each copy is compiled for its caller's unit; every
-// operation rounds on its own, so every width gives the same bits.
-
-// expm1 of each lane, for arguments within +-700.
-template <typename V>
-VEK_LANES_INLINE V expm1Body (V y)
-{
-    // n = round(y / ln 2) by the shifter trick (the sum's low mantissa bits hold n), then
-    // r = y - n ln 2 with ln 2 split in two so that n ln2High is exact; |r| <= ln 2 / 2.
-    const V shifter = 6755399441055744.0; // 1.5 * 2^52
-    const V rounded = y * 1.4426950408889634 + shifter;
-    const V n = rounded - shifter;
-    const V r = (y - n * 0.693147182464599609375) - n * -1.904654299957768e-09;
-
-    // expm1(r) = r (1 + r/2! + ... + r^12/13!), the polynomial in Estrin's scheme to keep the
-    // dependency chain short; the truncation error is below 1e-17 relative.
-    const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const V p01 = r * 0.5 + 1.0;
-    const V p23 = r * (1.0 / 24.0) + (1.0 / 6.0);
-    const V p45 = r * (1.0 / 720.0) + (1.0 / 120.0);
-    const V p67 = r * (1.0 / 40320.0) + (1.0 / 5040.0);
-    const V p89 = r * (1.0 / 3628800.0) + (1.0 / 362880.0);
-    const V p1011 = r * (1.0 / 479001600.0) + (1.0 / 39916800.0);
-    const V low = p23 * r2 + p01, middle = p67 * r2 + p45, high = p1011 * r2 + p89;
-    const V top = r4 * (1.0 / 6227020800.0) + high;
-    const V expm1R = r * (top * r8 + (middle * r4 + low));
-
-    // expm1(y) = 2^n expm1(r) + (2^n - 1): exact for n = 0, no cancellation otherwise.
-    const V scale = powerOfTwoFromRounded (rounded);
-    return scale * expm1R + (scale - 1.0);
-}
-
-// tanh x = e / (e + 2) with e = expm1(2x), from 2x already limited to +-40 (where tanh is +-1
-// in double).
-template <typename V>
-VEK_LANES_INLINE V tanhOfDoubled (V twiceX)
-{
-    const V e = expm1Body (twiceX);
-    return e / (e + 2.0);
-}
-
-// tanh of any argument (a NaN lane counts as -20).
-template <typename V>
-VEK_LANES_INLINE V tanhBody (V x)
-{
-    return tanhOfDoubled (limit (x * 2.0, -40.0, 40.0));
-}
-} // namespace detail
-
-// Hyperbolic tangent of both lanes in double precision (within a few units in the last place of
-// std::tanh), branch-free so both lanes go through together.
-inline Lanes tanh (Lanes x)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    return detail::tanhBody (x);
-#else
-    return { std::tanh (x.a), std::tanh (x.b) };
-#endif
-}
 
 } // namespace veksuite

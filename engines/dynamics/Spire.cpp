@@ -1,6 +1,7 @@
 #include "ChainStages.h"
 #include "Envelope.h"
 #include "Lanes.h"
+#include "PreciseTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +62,11 @@ DynamicsEngine::Frame DynamicsEngine::processSpire (float inLeft, float inRight,
     {
         const Lanes feedback = (ladderG3 * s[0] + ladderG2 * s[1] + G * s[2] + s[3]) / ladderOnePlusG;
         const Lanes v = (u - k * feedback) / ladderFeedbackDivisor;
-        const Lanes stateTanh[4] = { tanh (s[0]), tanh (s[1]), tanh (s[2]), tanh (s[3]) };
-        Lanes t = tanh (v);
+        const Lanes stateTanh[4] = { preciseTanh (s[0]), preciseTanh (s[1]), preciseTanh (s[2]), preciseTanh (s[3]) };
+        Lanes t = preciseTanh (v);
         for (int pole = 0; pole < 4; ++pole)
         {
-            const Lanes w = G * (tanh (t) - stateTanh[pole]);
+            const Lanes w = G * (preciseTanh (t) - stateTanh[pole]);
             const Lanes y = s[pole] + w;
             s[pole] = y + w;
             t = y;
