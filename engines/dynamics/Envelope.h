@@ -56,6 +56,20 @@ inline float kneeReduction (float overshoot, float slope, float width)
     return slope * overshoot;
 }
 
+// The same knee's shape in double, without the slope (the reduction is slope x shape), for a
+// caller whose slope arrives later than its overshoot.
+inline double kneeShape (double overshoot, double width)
+{
+    if (overshoot <= -width / 2.0)
+        return 0.0;
+    if (overshoot < width / 2.0)
+    {
+        const double into = overshoot + width / 2.0;
+        return into * into * (0.5 / width);
+    }
+    return overshoot;
+}
+
 // Level in dB of a linear amplitude, floored at 1e-12 (-240 dB), in float.
 inline float levelDb (float amplitude)
 {

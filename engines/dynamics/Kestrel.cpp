@@ -26,7 +26,9 @@ Lanes ironCurve (Lanes y)
 // gain is a power of the envelope, 2^(-18 k s) e^-s. From the envelope's split e = 2^octaves (1 + r)
 // it is 2^(-64 s (octaves + 18 k) / 64) (1 + r)^-s: neither factor waits for a logarithm's series,
 // which keeps the feedback loop (envelope, gain, next frame's peak) short. The logarithm itself
-// serves only the meter, beside the loop.
+// serves only the meter, beside the loop. The law is made afresh on each frame: its coefficients
+// are computed beside the loop too, and a law kept in the engine's state between knob moves
+// measured slower when a knob moves on every frame.
 struct FeedbackLaw
 {
     static constexpr double octavesPerDecibel = 0.16609640474436813; // k

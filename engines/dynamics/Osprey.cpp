@@ -18,6 +18,7 @@ namespace veksuite
 namespace
 {
 constexpr double programmeAttackMs = 100.0;
+constexpr double kneeWidthDb = 12.0;
 
 // The detector counts a mean square of at most 1e4 (+40 dBFS), far above anything a full-scale
 // input reaches through Drive and Balance (+27 dBFS). Without the bound an absurd input (a block
@@ -32,22 +33,9 @@ constexpr double nepersPerDecibel = -0.11512925464970229;             // -ln(10)
 // The largest |z| of one follower step that takes the short series.
 constexpr double largestShortStep = 1.0 / 200.0;
 
-// The gain law of an overshoot o (dB) and its mu, in double. With ratio = (1 - mu) 3.75 + 1.25 =
-// 5 - 3.75 mu, the slope 1 - 1/ratio is (4 - 3.75 mu) / (5 - 3.75 mu), one division whose two
-// operands wait only for mu. The 12 dB knee's shape (0 below o = -6, (o + 6)^2 / 24 inside, o
-// above 6) waits only for o, so the slope comes last: the target is shape x slope.
-inline double kneeShape (double overshoot)
-{
-    if (overshoot <= -6.0)
-        return 0.0;
-    if (overshoot < 6.0)
-    {
-        const double into = overshoot + 6.0;
-        return into * into * (1.0 / 24.0);
-    }
-    return overshoot;
-}
-
+// The slope 1 - 1/ratio of mu, in double. With ratio = (1 - mu) 3.75 + 1.25 = 5 - 3.75 mu, it is
+// (4 - 3.75 mu) / (5 - 3.75 mu), one division whose two operands wait only for mu. The knee's
+// shape waits only for the overshoot, so the slope comes last: the target is shape x slope.
 inline double slopeOfMu (double mu)
 {
     return (16.0 / 15.0 - mu) / (4.0 / 3.0 - mu); // numerator and denominator over 3.75
@@ -92,7 +80,7 @@ DynamicsEngine::Frame DynamicsEngine::processOsprey (float inLeft, float inRight
     // exponential. The law stays in double up to the target, which the smoothed reduction (a
     // float) takes rounded once.
     const OspreyDetector detector = ospreyDetector (std::max (envelope[0], 1e-24f));
-    const double shape = kneeShape (detector.levelDb - p[1]);
+    const double shape = kneeShape (detector.levelDb - p[1], kneeWidthDb);
     const double slope = slopeOfMu (ospreyMu (detector, ospreyMuFactor));
     const double target = shape * slope;
     const float roundedTarget = static_cast<float> (target);
